@@ -1,0 +1,80 @@
+#pragma once
+// Decoded images and the cache that loads them by file name from the asset folder.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace engine {
+
+// Pixels in RGBA order, rows from the top, width * height * 4 bytes. Sizes are in design units
+// (one pixel = one unit at scale 1).
+class Texture {
+public:
+    Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder = false);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return rgba_; }
+    const std::string& name() const { return name_; }
+    bool is_placeholder() const { return placeholder_; }
+
+    // Back-end data (a GPU texture, an SDL surface) cached by the canvas that draws it.
+    void* backend = nullptr;
+    void (*backend_free)(void*) = nullptr;
+    uint64_t backend_owner = 0;  // which canvas made `backend`
+
+private:
+    int width_, height_;
+    std::vector<uint8_t> rgba_;
+    std::string name_;
+    bool placeholder_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// One decode per file name. A missing, empty or broken file is logged once (naming the file) and
+// replaced by a visible placeholder of kPlaceholderSize, so screens still draw and hit tests work.
+class TextureCache {
+public:
+    static constexpr int kPlaceholderSize = 64;
+
+    static TextureCache& get();
+
+    void set_asset_dir(std::string dir);
+    const std::string& asset_dir() const { return asset_dir_; }
+
+    // Never null.
+    TexturePtr load(const std::string& file);
+    // Decode these files ahead of use, on worker threads; load() waits for a file that is in flight.
+    void preload(const std::vector<std::string>& files);
+    // Drops every texture that nothing but the cache refers to.
+    void release_unused();
+    // Drops everything (tests).
+    void clear();
+
+    // Every file name that load() was asked for, in order of first request (asset-pack checks).
+    const std::vector<std::string>& requested() const { return requested_; }
+    // Sum of width*height*4 of the textures alive now.
+    size_t decoded_bytes() const;
+
+private:
+    TextureCache() = default;
+    struct Impl;
+    std::string asset_dir_ = "assets";
+    std::vector<std::string> requested_;
+    std::shared_ptr<Impl> impl_;
+    friend struct TextureCacheAccess;
+};
+
+// Decodes PNG (or any format SDL_image reads) from memory; empty on failure.
+TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name);
+// Writes RGBA pixels as a PNG with alpha, through a temporary file renamed over `path`.
+bool save_png(const std::string& path, int width, int height, const uint8_t* rgba);
+
+}  // namespace engine
