@@ -279,29 +279,41 @@ TEST_F(SettingsStoreTest, StaleTemporaryFileFromAKilledSaveDoesNotMatter) {
     EXPECT_EQ(log.lines().size(), 0u);
 }
 
-// A writer process saves increasing values as fast as it can and is killed with SIGKILL at random
-// moments, over and over. After every kill the file must read cleanly and hold the last value the
-// writer reported as saved, or the one it was saving.
+// Stands in for the game: saves increasing values as fast as it can until it is killed. Each round
+// stores v under "counter" and -v under "mirror", flushes, and only then reports v (4 bytes) on the
+// pipe, so the test knows the last value that was completely saved.
+[[noreturn]] void run_writer(const std::string& dir, int report) {
+    SettingsStore store;
+    store.open(dir);
+    int32_t v = store.get_int("counter");
+    for (;;) {
+        ++v;
+        store.set_int("counter", v);
+        store.set_int("mirror", -v);
+        if (!store.flush()) _exit(1);
+        if (write(report, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(1);
+    }
+}
+
+// The writer runs in a forked child and is killed with SIGKILL at random moments, over and over.
+// After every kill the file must read cleanly and hold the last value the writer reported as saved,
+// or the one it was saving.
 TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
     constexpr int kKills = 300;
     std::mt19937 gen(20240601);
     std::uniform_int_distribution<int> delay_us(0, 1500);
-    const std::string writer = GLOWUP_SETTINGS_WRITER;
     const std::string d = dir();
-    int32_t expected_floor = 0;  // the value on disk before the round
+    int32_t on_disk = 0;  // the value in the file before the round
     int landed_after_save = 0, left_temp = 0, saves = 0;
 
     for (int round = 0; round < kKills; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        const std::string fd_arg = std::to_string(fds[1]);
-        const char* argv[] = {writer.c_str(), d.c_str(), fd_arg.c_str(), nullptr};
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            execv(argv[0], const_cast<char* const*>(argv));
-            _exit(127);
+            run_writer(d, fds[1]);
         }
         close(fds[1]);
         // Kill only once the writer is in its loop (the first save is done), after a random wait.
@@ -315,8 +327,8 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own, status " << status;
         while (read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) last = v;
         close(fds[0]);
-        ASSERT_GT(last, expected_floor);
-        saves += last - expected_floor;
+        ASSERT_GT(last, on_disk);
+        saves += last - on_disk;
 
         LogCapture log;
         SettingsStore s;
@@ -329,7 +341,7 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
         ASSERT_EQ(s.get_int("mirror"), -got) << "round " << round;
         landed_after_save += (got == last + 1);
         left_temp += fs::exists(temp());
-        expected_floor = got;
+        on_disk = got;
     }
     std::cout << "[ figures  ] " << kKills << " kills survived, " << saves << " saves, " << left_temp
               << " kills left a temporary file behind, " << landed_after_save
