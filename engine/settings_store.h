@@ -32,7 +32,7 @@ public:
     std::string file_path() const;
 
     int get_int(const std::string& key) const;  // a key never written reads 0
-    // Keys other than non-empty [A-Za-z0-9_] names are refused with a log line.
+    // Keys other than [A-Za-z0-9_] names of 1 to 64 characters are refused with a log line.
     void set_int(const std::string& key, int value);
     // Writes every key durably (temporary file, sync, rename, sync the directory).
     // Returns false (and logs one line) when the write fails; the old file then stays intact.
