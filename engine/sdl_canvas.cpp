@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "engine/log.h"
@@ -180,18 +182,59 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
     if (!set_texture_blend(sdl, blend)) blend = Blend::Alpha;
     const Color4B c = blend == Blend::Premultiplied ? premultiply(color) : color;
 
-    // Node space corners: bottom left, bottom right, top right, top left. Texture rows run from the top.
-    const Vec2 corners[4] = {{0, 0}, {content.width, 0}, {content.width, content.height}, {0, content.height}};
-    const float v_bottom = flip_y ? 0.f : 1.f, v_top = flip_y ? 1.f : 0.f;
-    const float uv[4][2] = {{0, v_bottom}, {1, v_bottom}, {1, v_top}, {0, v_top}};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = to_pixels(world.apply(corners[i]));
-        v[i].position = SDL_FPoint{p.x, p.y};
-        v[i].color = sdl_color(c);
-        v[i].tex_coord = SDL_FPoint{uv[i][0], uv[i][1]};
+    // Where the image's edges go in output pixels (rows counted downwards).
+    const Vec2 origin = to_pixels(world.apply({0, 0}));
+    const Vec2 right = to_pixels(world.apply({content.width, 0})) - origin;  // along the image's rows
+    const Vec2 up = to_pixels(world.apply({0, content.height})) - origin;    // bottom to top
+    const Vec2 down{-up.x, -up.y};                                           // top row to bottom row
+    const float len_r = std::hypot(right.x, right.y), len_d = std::hypot(down.x, down.y);
+    if (len_r < 1e-4f || len_d < 1e-4f) {
+        if (one_off) SDL_DestroyTexture(sdl);
+        return;
     }
-    SDL_RenderGeometry(renderer_, sdl, v, 4, kQuadIndices, 6);
+    const bool rectangle = std::abs(right.x * down.x + right.y * down.y) <= 1e-3f * len_r * len_d;
+    if (rectangle) {
+        // A rectangle, maybe turned and mirrored: a rotated copy is exact on every renderer.
+        const double angle = std::atan2(double(right.y), double(right.x)) * 180.0 / M_PI;
+        // After turning by `angle` (clockwise on screen), an unflipped image's rows run downwards along
+        // (-sin, cos); if ours run the other way the image is mirrored top to bottom.
+        const double rad = angle * M_PI / 180.0;
+        const bool mirrored = (-std::sin(rad) * down.x + std::cos(rad) * down.y) < 0;
+        const Vec2 top_left = origin + up;
+        const Vec2 centre = top_left + right * 0.5f + down * 0.5f;
+        const SDL_FRect dst{centre.x - len_r / 2, centre.y - len_d / 2, len_r, len_d};
+        SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(sdl, c.a);
+        const int flip = (mirrored != flip_y) ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        if (std::abs(angle) < 1e-6)
+            flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
+                                  : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        else
+            SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
+    } else {
+        // Sheared (a turned child of a parent scaled unevenly): textured triangles. The software
+        // renderer's triangle filler loses precision on big triangles with big textures, so the quad
+        // is cut into cells of at most kCell pixels a side.
+        constexpr float kCell = 96.f;
+        const int nx = std::clamp(int(std::ceil(len_r / kCell)), 1, 64);
+        const int ny = std::clamp(int(std::ceil(len_d / kCell)), 1, 64);
+        std::vector<SDL_Vertex> v;
+        v.reserve(size_t(nx) * ny * 6);
+        auto vertex = [&](int i, int j) {  // i across, j up, in cells
+            const float fx = float(i) / nx, fy = float(j) / ny;
+            const Vec2 p = origin + right * fx + up * fy;
+            const float tv = flip_y ? fy : 1.f - fy;
+            return SDL_Vertex{SDL_FPoint{p.x, p.y}, sdl_color(c), SDL_FPoint{fx, tv}};
+        };
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const SDL_Vertex a = vertex(i, j), b = vertex(i + 1, j), t = vertex(i + 1, j + 1), d = vertex(i, j + 1);
+                v.insert(v.end(), {a, b, t, a, t, d});
+            }
+        SDL_RenderGeometry(renderer_, sdl, v.data(), int(v.size()), nullptr, 0);
+    }
     if (one_off) SDL_DestroyTexture(sdl);
 }
 
