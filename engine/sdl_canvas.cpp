@@ -150,7 +150,8 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
         return nullptr;
     }
     SDL_UpdateTexture(sdl, nullptr, t.pixels().data(), t.width() * 4);
-    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    // Smooth scaling where a GPU does it; the software renderer's smooth path is several times slower.
+    SDL_SetTextureScaleMode(sdl, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (!list) {
         list = new UploadedCopies;
         t.backend = list;
