@@ -218,6 +218,17 @@ TEST_F(HostBridgeJavaVm, DesktopHostCanUseTheJavaClass) {
     EXPECT_EQ(take_java_calls(), (std::vector<std::string>{"getScaleLevel ()F", "extiDialog ()V"}));
 }
 
+TEST_F(HostBridgeJavaVm, DesktopHostFallsBackWhenTheVmLacksTheHostClass) {
+    const char* real = AppActivityClassName;
+    AppActivityClassName = "org/glowup/app/NotThere";
+    DesktopHost got = install_desktop_host(0.75f, nullptr, GLOWUP_JAVA_TEST_CLASSPATH);
+    bool builtin_installed = engine::builtin_host() != nullptr;
+    uninstall_desktop_host();
+    AppActivityClassName = real;
+    EXPECT_EQ(got, DesktopHost::BuiltIn);
+    EXPECT_TRUE(builtin_installed);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Built-in hosts
 
