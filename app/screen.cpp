@@ -1,0 +1,78 @@
+#include "app/screen.h"
+
+#include "app/AdmobHelper.h"
+#include "app/globals.h"
+#include "engine/action.h"
+#include "engine/log.h"
+
+using engine::Director;
+
+bool Screen::init_screen(const ScreenTraits& traits) {
+    traits_ = &traits;
+    if (!engine::Layer::init()) return false;
+    read_window_size();
+    anchor_top_centre();
+    return true;
+}
+
+void Screen::read_window_size() {
+    win_size = Director::get().win_size();
+    scale_x = win_size.width / 768.0f;
+    scale_y = win_size.height / 1024.0f;
+}
+
+void Screen::start_view_scale_chain() {
+    if (traits_ && traits_->delay_5_second_after >= 0) schedule_once(&Screen::delay_5_second, traits_->delay_5_second_after);
+}
+
+void Screen::delay_5_second(float) { schedule_every_frame(&Screen::getscale_method); }
+
+void Screen::getscale_method(float) {
+    if (scale_view == 1.0f) {
+        AdmobHelper::getScale_View();
+        engine::log("continues call= %f", static_cast<double>(scale_view));
+        return;
+    }
+    unschedule(&Screen::getscale_method);
+    engine::log("not zero call= %f", static_cast<double>(scale_view));
+    schedule_every_frame(&Screen::view_scale);
+}
+
+void Screen::view_scale(float) {
+    if (engine::Layer::scale_y() != 1.0f) return;
+    run_action(engine::act::scale_to(traits_ ? traits_->scale_duration : 0.0, scale_x, scale_y * scale_view));
+    unschedule(&Screen::view_scale);
+    engine::log("tavrin_VIEW_SCALE= %f", static_cast<double>(scale_view));
+}
+
+void Screen::set_touch_enable(float) { input_on(); }
+
+void Screen::input_off() { Director::get().dispatcher().set_enabled(false); }
+void Screen::input_on() { Director::get().dispatcher().set_enabled(true); }
+bool Screen::input_is_on() { return Director::get().dispatcher().is_enabled(); }
+
+void Screen::pause_input(float seconds) {
+    input_off();
+    schedule_once(&Screen::set_touch_enable, seconds);
+}
+
+void Screen::on_touch_ended(engine::Touch& t) {
+    engine::log("x= %f  y = %f", static_cast<double>(t.location.x), static_cast<double>(t.location.y));
+}
+
+void Screen::on_key_released(engine::Key k) {
+    if (k != engine::Key::Back) return;
+    engine::log("You pressed back button");
+    back_action();
+}
+
+void Screen::on_enter() {
+    engine::Layer::on_enter();
+    if (parent() && parent() == Director::get().running_scene()) input_on();
+}
+
+Screen* running_screen() {
+    engine::Scene* s = Director::get().running_scene();
+    if (!s || s->children().empty()) return nullptr;
+    return dynamic_cast<Screen*>(s->children().front());
+}

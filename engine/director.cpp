@@ -1,0 +1,104 @@
+#include "engine/director.h"
+
+#include "engine/canvas.h"
+#include "engine/layer.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+Director& Director::get() {
+    static Director* d = new Director();  // lives as long as the process; nodes refer to it
+    return *d;
+}
+
+Director::Director() = default;
+
+void Director::set_view(std::unique_ptr<View> v) { view_ = std::move(v); }
+
+Size Director::win_size() const { return view_ ? view_->design_size() : Size{768, 1024}; }
+
+Audio& Director::audio() {
+    if (!audio_) audio_ = std::make_unique<RecordingAudio>();
+    return *audio_;
+}
+
+void Director::run_with_scene(Scene* scene) {
+    if (!scene) return;
+    if (running_) {
+        replace_scene(scene);
+        return;
+    }
+    scene->retain();
+    running_ = scene;
+    running_->on_enter();
+}
+
+void Director::replace_scene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    if (next_) next_->release();
+    next_ = scene;
+}
+
+void Director::apply_pending_scene() {
+    if (!next_) return;
+    Scene* old = running_;
+    running_ = next_;
+    next_ = nullptr;
+    if (old) {
+        old->on_exit();
+        old->cleanup();
+        old->release();
+    }
+    running_->on_enter();
+}
+
+void Director::step(double dt) {
+    if (!animating_) return;
+    const int64_t dt_ns = Scheduler::to_ns(dt);
+    ++frames_;
+    time_ns_ += dt_ns;
+    apply_pending_scene();
+    scheduler_.update(dt_ns);
+    actions_.update(static_cast<double>(dt_ns) / 1e9);
+    autorelease_pool::drain();
+}
+
+void Director::step_frames(int n) {
+    for (int i = 0; i < n; ++i) step(interval_);
+}
+
+void Director::run_for(double seconds) {
+    const int n = static_cast<int>(seconds / interval_ + 0.5);
+    step_frames(n);
+}
+
+void Director::draw(Canvas& canvas) {
+    if (running_) running_->visit(canvas, Affine::identity());
+}
+
+void Director::reset() {
+    if (next_) {
+        next_->release();
+        next_ = nullptr;
+    }
+    if (running_) {
+        running_->on_exit();
+        running_->cleanup();
+        running_->release();
+        running_ = nullptr;
+    }
+    autorelease_pool::drain();
+    scheduler_.clear();
+    actions_.clear();
+    dispatcher_.clear();
+    audio_.reset();
+    animating_ = true;
+    frames_ = 0;
+    time_ns_ = 0;
+    interval_ = 1.0 / 60.0;
+    display_stats_ = false;
+    view_.reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+// The director runs one scene at a time and drives the frame loop: scene replacement, scheduled
+// calls, actions. It never reads the wall clock: the front-end hands it each frame's step.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/action_manager.h"
+#include "engine/audio.h"
+#include "engine/event_dispatcher.h"
+#include "engine/geometry.h"
+#include "engine/scheduler.h"
+#include "engine/view.h"
+
+namespace engine {
+
+class Canvas;
+class Scene;
+
+class Director {
+public:
+    static Director& get();
+
+    // --- view ---------------------------------------------------------------------------------
+    View* view() const { return view_.get(); }
+    void set_view(std::unique_ptr<View> v);
+    // The design size (768 by 1024 once the game has set it), whatever the real window.
+    Size win_size() const;
+    void set_display_stats(bool on) { display_stats_ = on; }
+    bool display_stats() const { return display_stats_; }
+    void set_animation_interval(double seconds) { interval_ = seconds; }
+    double animation_interval() const { return interval_; }
+
+    // --- scenes -------------------------------------------------------------------------------
+    void run_with_scene(Scene* scene);
+    // Takes effect at the start of the next frame; the old scene then leaves the stage with
+    // everything scheduled, running or listening on it.
+    void replace_scene(Scene* scene);
+    Scene* running_scene() const { return running_; }
+    Scene* pending_scene() const { return next_; }
+
+    // --- frame loop ---------------------------------------------------------------------------
+    // One frame of `dt` seconds. Does nothing while the loop is stopped.
+    void step(double dt);
+    // Fixed steps of the animation interval (tests, headless runs).
+    void step_frames(int n);
+    void run_for(double seconds);
+    void stop_animation() { animating_ = false; }
+    void start_animation() { animating_ = true; }
+    bool is_animating() const { return animating_; }
+    uint64_t frame_count() const { return frames_; }
+    int64_t time_ns() const { return time_ns_; }
+    double time() const { return static_cast<double>(time_ns_) / 1e9; }
+
+    // --- services -----------------------------------------------------------------------------
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actions() { return actions_; }
+    EventDispatcher& dispatcher() { return dispatcher_; }
+    Audio& audio();
+    void set_audio(std::unique_ptr<Audio> a) { audio_ = std::move(a); }
+
+    // --- drawing ------------------------------------------------------------------------------
+    void draw(Canvas& canvas);
+    // The canvas the front-end draws frames on (null headless until a picture is asked for);
+    // render targets draw with it.
+    void set_canvas(Canvas* c) { canvas_ = c; }
+    Canvas* canvas() const { return canvas_; }
+
+    // Leaves the stage empty and every service cleared (tests, shutdown).
+    void reset();
+
+private:
+    Director();
+    void apply_pending_scene();
+
+    std::unique_ptr<View> view_;
+    bool display_stats_ = false;
+    double interval_ = 1.0 / 60.0;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    bool animating_ = true;
+    uint64_t frames_ = 0;
+    int64_t time_ns_ = 0;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher dispatcher_;
+    std::unique_ptr<Audio> audio_;
+    Canvas* canvas_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/layer.h"
+
+#include "engine/canvas.h"
+#include "engine/director.h"
+
+namespace engine {
+
+bool Layer::init() {
+    set_ignore_anchor_for_position(true);
+    set_anchor({0.5f, 0.5f});
+    set_content_size(Director::get().win_size());
+    return true;
+}
+
+std::shared_ptr<TouchListener> Layer::add_touch_listener() {
+    auto l = std::make_shared<TouchListener>();
+    l->swallow = false;
+    l->on_began = [this](Touch& t) { return on_touch_began(t); };
+    l->on_moved = [this](Touch& t) { on_touch_moved(t); };
+    l->on_ended = [this](Touch& t) { on_touch_ended(t); };
+    l->on_cancelled = [this](Touch& t) { on_touch_ended(t); };
+    return Director::get().dispatcher().add_touch_listener(this, l);
+}
+
+void Layer::set_keypad_enabled(bool on) {
+    EventDispatcher& d = Director::get().dispatcher();
+    if (on && !key_listener_) {
+        auto l = std::make_shared<KeyListener>();
+        l->on_released = [this](Key k) { on_key_released(k); };
+        key_listener_ = d.add_key_listener(this, l);
+    } else if (!on && key_listener_) {
+        d.remove_listener(key_listener_);
+        key_listener_.reset();
+    }
+}
+
+void Layer::cleanup() {
+    key_listener_.reset();
+    Node::cleanup();
+}
+
+bool ColorLayer::init(Color4B c, float width, float height) {
+    if (!Layer::init()) return false;
+    set_content_size({width, height});
+    set_color(c);
+    return true;
+}
+
+void ColorLayer::draw(Canvas& canvas, const Affine& world) {
+    if (color_.a == 0) return;
+    canvas.fill_rect(world, content_size(), color_);
+}
+
+bool Scene::init() {
+    set_ignore_anchor_for_position(true);
+    set_anchor({0.5f, 0.5f});
+    set_content_size(Director::get().win_size());
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// A particle effect from a particle-designer .plist file, as a node. A finished effect stays where
+// it is (and costs nothing per frame) until its parent goes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/node.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+struct ParticleConfig;
+class ParticleSystem;
+
+class ParticleEmitter : public Node {
+public:
+    // Never null: a missing or broken file gives an emitter that shows nothing (and one log line).
+    static ParticleEmitter* create(const std::string& plist_file) { return make<ParticleEmitter>(plist_file); }
+    bool init(const std::string& plist_file);
+    ~ParticleEmitter() override;
+
+    const std::string& file() const { return file_; }
+    bool is_finished() const;
+    int live_particles() const;
+    void on_enter() override;
+    void draw(Canvas& canvas, const Affine& world) override;
+    const char* type_name() const override { return "ParticleEmitter"; }
+
+private:
+    void tick(float dt);
+    std::string file_;
+    std::shared_ptr<const ParticleConfig> config_;
+    std::unique_ptr<ParticleSystem> system_;
+    TexturePtr texture_;
+    std::vector<ColoredVertex> vertices_;
+};
+
+}  // namespace engine

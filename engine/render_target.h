@@ -1,0 +1,33 @@
+#pragma once
+// Drawing a node tree into an offscreen picture, saving it as a PNG and showing it as an image.
+#include <future>
+#include <string>
+
+#include "engine/node.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+class RenderTarget : public Node {
+public:
+    static RenderTarget* create(int width, int height) { return make<RenderTarget>(width, height); }
+    bool init(int width, int height);
+    // Clears the target, draws `root` with everything below it (as it would be drawn on stage),
+    // and keeps the picture.
+    void capture(Node* root);
+    // The picture as a texture, upright: an image node made from it shows what was drawn.
+    TexturePtr texture() const { return texture_; }
+    // Saves the picture as a PNG with alpha in the app's writable directory (the settings
+    // store's directory), completely written before it appears under its name.
+    // The file is encoded off the frame loop; saved() waits for it and tells whether it was written.
+    bool save_to_file(const std::string& file_name);
+    bool saved();
+    const char* type_name() const override { return "RenderTarget"; }
+
+private:
+    int width_ = 0, height_ = 0;
+    TexturePtr texture_;
+    std::shared_future<bool> pending_;
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// A headless game for behaviour tests: the placeholder art, a fresh writable directory, recorded
+// audio and log, the deterministic clock, and touches and keys injected by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/globals.h"
+#include "app/screen.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using namespace engine;
+        Director::get().reset();
+        Director::get().set_view(std::make_unique<View>("test"));
+        auto audio = std::make_unique<RecordingAudio>();
+        audio_ = audio.get();
+        Director::get().set_audio(std::move(audio));
+        char tmpl[] = "/tmp/glowup-test-XXXXXX";
+        data_dir = mkdtemp(tmpl);
+        SettingsStore::shared()->open(data_dir);
+        TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
+        Random::shared().seed(1234);
+        reset_globals();
+    }
+    void TearDown() override {
+        engine::Director::get().reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data_dir, ec);
+    }
+
+    static void reset_globals() {
+        FullScreen_ad = 0;
+        is_music_on = true;
+        LanguageID = 0;
+        pass_braclate_count = pass_dress_count = pass_earing_count = 10;
+        pass_hair_count = pass_neckles_count = pass_shoes_count = 10;
+        scale_view = 1.0f;
+        Setting_Playarea = nullptr;
+        Setting_Playarea1 = nullptr;
+        chack_lock = set_language = temp = temp_lang = nullptr;
+    }
+
+    // Puts a scene on the stage (the first scene, or a replacement) and runs one frame.
+    void start(engine::Scene* scene) {
+        auto& d = engine::Director::get();
+        if (d.running_scene()) d.replace_scene(scene);
+        else d.run_with_scene(scene);
+        frames(1);
+    }
+    void frames(int n) { engine::Director::get().step_frames(n); }
+    void run_for(double seconds) { engine::Director::get().run_for(seconds); }
+    engine::EventDispatcher& input() { return engine::Director::get().dispatcher(); }
+
+    void tap(float x, float y, int id = 1) {
+        input().touch_began(id, {x, y});
+        frames(1);
+        input().touch_ended(id, {x, y});
+        frames(1);
+    }
+    // Down at the first point, a move every frame along the line for `seconds`, up at the second.
+    void drag(engine::Vec2 from, engine::Vec2 to, double seconds, int id = 1) {
+        input().touch_began(id, from);
+        const int n = std::max(1, static_cast<int>(seconds * 60 + 0.5));
+        for (int i = 1; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            input().touch_moved(id, from + (to - from) * t);
+            frames(1);
+        }
+        input().touch_ended(id, to);
+        frames(1);
+    }
+    void back() {
+        input().key_pressed(engine::Key::Back);
+        input().key_released(engine::Key::Back);
+        frames(1);
+    }
+    // The class name of the screen on stage.
+    std::string screen_name() {
+        Screen* s = running_screen();
+        return s ? s->type_name() : "";
+    }
+    engine::RecordingAudio& audio() { return *audio_; }
+
+    engine::LogCapture log;
+    std::string data_dir;
+
+private:
+    engine::RecordingAudio* audio_ = nullptr;
+};
