@@ -30,6 +30,7 @@ struct Variant {
     float turn;            // the settings button's rotation once open
     int share_taps;        // tap sounds of one share press
 };
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 const Variant kBaby{"Baby_setting_panel", {700, 200}, {0, 120}, 0, 2};
 const Variant kPlayarea{"Setting_Playarea", {60, 960}, {120, 0}, 180, 1};
 

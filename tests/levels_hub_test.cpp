@@ -93,6 +93,7 @@ struct EntryCase {
     const char* screen;
     const char* particle;
 };
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.screen; }
 
 class LevelEntryTest : public LevelHubTest, public ::testing::WithParamInterface<EntryCase> {};
 
