@@ -188,6 +188,34 @@ TEST_F(MainMenuTest, PopupButtonsDoNothingBeforeTheyAreShown) {
     EXPECT_EQ(audio().effects_played("click.mp3"), 2);
 }
 
+TEST_F(MainMenuTest, TheBlockerTakesTapsAndTheMenuBelowGetsNone) {
+    HelloWorld* menu = open_menu();
+    tap_node(menu->multi_button);
+    LanguageSelection* popup = popups(menu).at(0);
+    run_for(2.1);
+    tap_node(popup->black_bg_item);
+    frames(1);
+    EXPECT_EQ(popups(menu).size(), 1u);
+    EXPECT_EQ(popup->position(), (engine::Vec2{0, 0}));
+    EXPECT_EQ(running_screen(), menu);
+    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
+}
+
+TEST_F(MainMenuTest, PopupTakesTheHostsScaleAtOnceOnTopOfTheMenus) {
+    scale_view = 0.8f;
+    HelloWorld* menu = open_menu();
+    run_for(0.6);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.8f);
+    // Touches are still compared with the menu's unscaled layout.
+    tap(menu->multi_button->position().x, menu->multi_button->position().y);
+    LanguageSelection* popup = popups(menu).at(0);
+    frames(3);
+    EXPECT_FLOAT_EQ(popup->engine::Node::scale_y(), 0.8f);
+    EXPECT_FLOAT_EQ(popup->engine::Node::scale_x(), 1.0f);
+}
+
+// Two taps on the language button make two popups; the second tap reaches the button once the
+// first popup is closed (while it is open, its blocker takes the touches).
 TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
     HelloWorld* menu = open_menu();
     tap_node(menu->multi_button);
