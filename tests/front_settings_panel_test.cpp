@@ -179,6 +179,30 @@ TEST_F(SettingsPanelCreation, SoundOffSilencesAtOnceAndSoundOnResumesTheMusic) {
     }
 }
 
+// On a window other than 768 by 1024 the fan's distances follow the factor along the fan and the
+// buttons' scales follow the mean factor.
+TEST_F(SettingsPanelCreation, FanDistancesFollowTheWindowsFactors) {
+    engine::Director::get().view()->set_design_resolution({1536, 1024}, engine::ResolutionPolicy::StretchToFill);
+    auto* main_host = PanelHost<Baby_setting_panel>::create();
+    auto* activity_host = PanelHost<class Setting_Playarea>::create();
+    engine::Scene* scene = engine::Scene::create();
+    scene->add_child(main_host);
+    scene->add_child(activity_host);
+    start(scene);
+    SettingsPanel* up = main_host->panel;
+    SettingsPanel* right = activity_host->panel;
+    EXPECT_FLOAT_EQ(up->sound_item->scale(), 1.5f);
+    EXPECT_FLOAT_EQ(up->setting_item->scale(), 1.8f);
+    EXPECT_EQ(up->home_position(), (engine::Vec2{1400, 200}));
+    EXPECT_EQ(right->home_position(), (engine::Vec2{120, 960}));
+    up->panel_clicked(up->setting_item);
+    right->panel_clicked(right->setting_item);
+    run_for(1.4);
+    EXPECT_NEAR(up->panel_menus[5]->position().y, 200 + 480, 1e-3);  // vertical factor 1
+    EXPECT_NEAR(up->panel_menus[5]->position().x, 1400, 1e-3);
+    EXPECT_NEAR(right->panel_menus[5]->position().x, 120 + 960, 1e-3);  // horizontal factor 2
+}
+
 using MainMenuPanel = FrontTest;
 
 TEST_F(MainMenuPanel, RateUsBouncesAndAsksTheHost) {
