@@ -226,10 +226,23 @@ TEST_F(DressupTest, ThePageCounterMovesThumbnailsOnlyWhenItLandsOnOneOrZero) {
     settle();
     EXPECT_EQ(visible_thumbs(*s), items(kDress, 1));
 
-    tap_node(s->side_next_button);
+    // Below 0 too: the next step forward then lands on 0 and shows nothing new.
     tap_node(s->side_next_button);
     settle();
-    ASSERT_EQ(s->side_page, 2);
+    tap_node(s->side_back_button);
+    tap_node(s->side_back_button);
+    EXPECT_EQ(s->side_page, -1);
+    settle();
+    tap_node(s->side_next_button);
+    EXPECT_EQ(s->side_page, 0);
+    settle();
+    EXPECT_EQ(visible_thumbs(*s), items(kDress, 1));
+    EXPECT_TRUE(on_screen(s->side_back_button));
+
+    // A category button sets the counter back to 0 from wherever it stands.
+    tap_node(s->side_back_button);
+    settle();
+    ASSERT_EQ(s->side_page, -1);
     open(kShoe);
     EXPECT_EQ(s->side_page, 0);
     EXPECT_EQ(visible_thumbs(*s), items(kShoe, 1));

@@ -226,6 +226,10 @@ TEST_F(MakeupTest, ThumbnailsPutAwayAtOnceDoNotSlideBackIn) {
         ASSERT_GT(thumb(c.first, 1)->running_action_count(), 0);
         to_tool_page(kExpect[c.second].tool_page);
         tap_node(*cat(c.second).button);
+        for (int n = 1; n <= 10; ++n) {
+            EXPECT_GE(thumb(c.first, n)->position().x, 1500);  // at once, not sliding
+            EXPECT_EQ(thumb(c.first, n)->running_action_count(), 0);
+        }
         settle();
         EXPECT_EQ(visible_thumbs(*s), items(c.second, 1));
     }
@@ -254,6 +258,31 @@ TEST_F(MakeupTest, SidePagesMoveThumbnailsOnlyWhenTheCounterLandsOnOneOrZero) {
     for (int n = 6; n <= 10; ++n) EXPECT_EQ(thumb(kLens, n)->position().x, 7150);  // lens items go far right
     EXPECT_AT(s->side_next_button, 726.44f, 370);
     EXPECT_AT(s->side_back_button, 1500, 970);
+
+    // Below 0 as well: back again while the back button slides away, and the next step forward
+    // lands on 0, which moves no thumbnail; only the step after that shows items 6 to 10.
+    tap_node(s->side_next_button);
+    settle();
+    tap_node(s->side_back_button);
+    ASSERT_TRUE(on_screen(s->side_back_button));
+    tap_node(s->side_back_button);
+    EXPECT_EQ(s->side_page, -1);
+    settle();
+    tap_node(s->side_next_button);
+    EXPECT_EQ(s->side_page, 0);
+    settle();
+    EXPECT_EQ(visible_thumbs(*s), items(kLens, 1));
+    tap_node(s->side_back_button);
+    EXPECT_EQ(s->side_page, -1);
+    settle();
+    tap_node(s->side_next_button);
+    tap_node(s->side_next_button);  // while it slides away
+    EXPECT_EQ(s->side_page, 1);
+    settle();
+    EXPECT_EQ(visible_thumbs(*s), items(kLens, 6));
+    tap_node(s->side_back_button);
+    settle();
+    EXPECT_EQ(visible_thumbs(*s), items(kLens, 1));
 
     // A category opened from page 2 starts again on page 0.
     tap_node(s->side_next_button);
