@@ -27,7 +27,8 @@ struct AudioCall {
                          // "effects_volume", "stop_all_effects"
     std::string file;    // for play_*
     bool loop = false;
-    float value = 0;     // volume for *_volume; for play_effect the effects volume at the time
+    float value = 0;     // for *_volume the volume asked for; for play_effect / play_music the effects /
+                         // music volume in force at the time (volumes in force are clamped to 0..1)
 };
 
 // Keeps every call; plays nothing. Used by tests and by headless runs.
@@ -59,7 +60,9 @@ private:
     int next_id_ = 1;
 };
 
-// SDL_mixer back-end: mp3 and wav. A missing file is logged once and stays silent.
+// SDL_mixer back-end: mp3 and wav, files looked up in asset_dir. A missing file is logged once (per
+// file name) and stays silent. Without a sound device it logs once and behaves like silence, keeping
+// the volumes it is given. Effect ids are channel numbers plus 1. Volumes are clamped to 0..1.
 std::unique_ptr<Audio> make_sdl_audio(const std::string& asset_dir);
 
 }  // namespace engine

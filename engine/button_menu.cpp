@@ -64,7 +64,9 @@ ImageButton* ButtonMenu::button_at(Vec2 world) const {
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* b = dynamic_cast<ImageButton*>(*it);
         if (!b || !b->visible() || !b->is_enabled()) continue;
-        const Vec2 local = b->to_node_space(world);
+        const Affine to_world = b->node_to_world();
+        if (to_world.a * to_world.d - to_world.b * to_world.c == 0) continue;  // scaled to nothing
+        const Vec2 local = to_world.inverse().apply(world);
         if (Rect{{0, 0}, b->content_size()}.contains(local)) return b;
     }
     return nullptr;

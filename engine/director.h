@@ -61,6 +61,10 @@ public:
 
     // --- drawing ------------------------------------------------------------------------------
     void draw(Canvas& canvas);
+    // The canvas the front-end draws frames on (null headless until a picture is asked for);
+    // render targets draw with it.
+    void set_canvas(Canvas* c) { canvas_ = c; }
+    Canvas* canvas() const { return canvas_; }
 
     // Leaves the stage empty and every service cleared (tests, shutdown).
     void reset();
@@ -81,6 +85,7 @@ private:
     ActionManager actions_;
     EventDispatcher dispatcher_;
     std::unique_ptr<Audio> audio_;
+    Canvas* canvas_ = nullptr;
 };
 
 }  // namespace engine

@@ -21,10 +21,12 @@ void remove_log_sink(int handle);
 
 // Standard error is a sink from the start; it can be silenced (tests, benchmarks).
 void set_stderr_logging(bool on);
-// Also append every line to a file (one line per line, flushed). Returns false if it cannot be opened.
+// Also append every line to a file (one line per line, flushed). Returns false if it cannot be opened
+// (the previous file, if any, then stays in use). An empty path closes the file.
 bool set_log_file(const std::string& path);
 
-// A sink that keeps every line, for tests; lives while the object lives.
+// A sink that keeps every line, for tests; lives while the object lives. Lines logged from other
+// threads are added under the log's lock; read lines() once those threads are done.
 class LogCapture {
 public:
     LogCapture();

@@ -3,8 +3,11 @@
 // it is (and costs nothing per frame) until its parent goes.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/canvas.h"
 #include "engine/node.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -30,6 +33,8 @@ private:
     std::string file_;
     std::shared_ptr<const ParticleConfig> config_;
     std::unique_ptr<ParticleSystem> system_;
+    TexturePtr texture_;
+    std::vector<ColoredVertex> vertices_;
 };
 
 }  // namespace engine

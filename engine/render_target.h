@@ -1,5 +1,6 @@
 #pragma once
 // Drawing a node tree into an offscreen picture, saving it as a PNG and showing it as an image.
+#include <future>
 #include <string>
 
 #include "engine/node.h"
@@ -18,12 +19,15 @@ public:
     TexturePtr texture() const { return texture_; }
     // Saves the picture as a PNG with alpha in the app's writable directory (the settings
     // store's directory), completely written before it appears under its name.
+    // The file is encoded off the frame loop; saved() waits for it and tells whether it was written.
     bool save_to_file(const std::string& file_name);
+    bool saved();
     const char* type_name() const override { return "RenderTarget"; }
 
 private:
     int width_ = 0, height_ = 0;
     TexturePtr texture_;
+    std::shared_future<bool> pending_;
 };
 
 }  // namespace engine

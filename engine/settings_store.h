@@ -1,5 +1,14 @@
 #pragma once
 // The settings store: integer values by key, kept in one file in the app's writable directory.
+//
+// The file ("settings.ini") is text:
+//     #glowup settings 1
+//     chack_lock_level=2
+//     set_language=5
+//     #crc32 1a2b3c4d
+// a header line, one "key=value" line per key (keys sorted, names of [A-Za-z0-9_] only, values 32-bit
+// decimal integers), and a last line with the CRC-32 of every byte before it, each line ending in
+// '\n'. Anything else is a broken file.
 #include <map>
 #include <string>
 
@@ -7,21 +16,35 @@ namespace engine {
 
 class SettingsStore {
 public:
+    static constexpr const char* kFileName = "settings.ini";
+    // Where a broken file is kept aside, and the temporary file a flush writes before renaming it.
+    static constexpr const char* kBrokenSuffix = ".broken";
+    static constexpr const char* kTempSuffix = ".tmp";
+
     // The one store of the app.
     static SettingsStore* shared();
 
-    // Points the store at a writable directory and reads its file. A broken or unreadable file is
-    // logged once, kept aside under another name, and every key then reads 0.
+    // Points the store at a writable directory (which must exist) and reads its file. A missing file
+    // is a first launch: every key reads 0, nothing is logged. A broken or unreadable file is logged
+    // once, kept aside under another name, and every key then reads 0.
     void open(const std::string& dir);
     const std::string& dir() const { return dir_; }
+    std::string file_path() const;
 
     int get_int(const std::string& key) const;  // a key never written reads 0
+    // Keys other than [A-Za-z0-9_] names of 1 to 64 characters are refused with a log line.
     void set_int(const std::string& key, int value);
     // Writes every key durably (temporary file, sync, rename, sync the directory).
     // Returns false (and logs one line) when the write fails; the old file then stays intact.
     bool flush();
 
     const std::map<std::string, int>& values() const { return values_; }
+
+    static bool valid_key(const std::string& key);
+    // The file's text for a set of values, and its reading; parse returns false (with a reason) for
+    // anything but a complete, unaltered file.
+    static std::string serialize(const std::map<std::string, int>& values);
+    static bool parse(const std::string& text, std::map<std::string, int>& values, std::string& why);
 
 private:
     std::string dir_;

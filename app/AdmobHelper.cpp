@@ -1,0 +1,137 @@
+#include "app/AdmobHelper.h"
+
+#include "app/globals.h"
+#include "engine/host_lookup.h"
+#include "engine/log.h"
+
+bool AdmobHelper::isAdShowing = true;
+
+namespace {
+
+// One host call without a result: the host method, its signature and the log line written after
+// the call (null for none), which is written whether or not the host has the method.
+struct HostCall {
+    const char* method;
+    const char* signature;
+    const char* log_line;
+};
+
+// Looks the method up in the activity class; if it is there, makes the call and releases the
+// class reference. Returns whether the method was found.
+template <typename Call>
+bool with_host_method(const char* method, const char* signature, Call&& call) {
+    engine::HostMethod m;
+    if (!engine::find_static_method(m, AppActivityClassName, method, signature)) return false;
+    call(m);
+    engine::clear_host_exception(m.env, method);
+    m.env->DeleteLocalRef(m.cls);
+    return true;
+}
+
+bool call_host(const HostCall& c) {
+    bool found = with_host_method(c.method, c.signature,
+                                  [](engine::HostMethod& m) { m.env->CallStaticVoidMethod(m.cls, m.id); });
+    if (c.log_line) engine::log_line(c.log_line);
+    return found;
+}
+
+constexpr HostCall kExitDialog{"extiDialog", "()V", nullptr};
+constexpr HostCall kShowVideo{"displayVideoAds", "()V", "showVideo"};
+constexpr HostCall kAppLovinFullAd{"AppLovin_FullAd", "()V", "AppLovin_FullAd CALLED"};
+constexpr HostCall kChartboostFullscreen{"showChartboost_FULLAD", "()V", "CHARTBOOST FULLAD CALLED"};
+constexpr HostCall kShareApp{"shareApp", "()V", nullptr};
+constexpr HostCall kRateUs{"rateUs", "()V", nullptr};
+constexpr HostCall kMoreGames{"MORE_GAME_BUTTON", "()V", nullptr};
+constexpr HostCall kShareFb{"shareFb", "()V", "ShareFb"};
+constexpr HostCall kShareTwitter{"shareTwitter", "()V", "shareTwitter"};
+constexpr HostCall kShowAd{"showAd", "()V", nullptr};
+constexpr HostCall kHideAd{"hideAd", "()V", nullptr};
+constexpr HostCall kShowAdFullScreen{"showFullAd", "()V", "Android full screen called"};
+constexpr HostCall kPrealodFullad{"Prealod_fullad", "()V", nullptr};
+constexpr HostCall kGame1Link{"game1_link", "()V", nullptr};
+constexpr HostCall kGame2Link{"game2_link", "()V", nullptr};
+constexpr HostCall kGame3Link{"game3_link", "()V", nullptr};
+constexpr HostCall kGame4Link{"game4_link", "()V", nullptr};
+constexpr HostCall kGameDesc{"game_desc", "()V", nullptr};
+constexpr HostCall kChartboostMoreApp{"showChartboost_MOREAPP", "()V", "CHARTBOOST MOREAPP CALLED"};
+constexpr HostCall kChartboostVideoAdd{"showChartboost_MOREAPP", "()V", "CHARTBOOST VIDEO_ADD CALLED"};
+constexpr HostCall kChartboostRewardedVideo{"showChartboost_VIDEOADD", "()V", "CHARTBOOST REWARDED_VIDEO CALLED"};
+constexpr HostCall kAdcolonyRewardedVideo{"Adcolony_V4V_Video", "()V", "ADCOLONY REWARDED_VIDEO CALLED"};
+constexpr HostCall kAppnextVideoAd{"APPNEXT_VIDEO_AD", "()V", "APPNEXT_VIDEO_AD CALLED"};
+constexpr HostCall kLeaderBoard{"viewBoard", "()V", "LeaderBoard CALLED"};
+constexpr HostCall kViewBoard{"showLeaderBoard", "()V", "showLeaderBoard"};
+constexpr HostCall kPlayphoneShowLederBoard{"playphone_showLederBoard", "()V", nullptr};
+constexpr HostCall kPlayphoneSubmitscore{"playphone_submitscore", "()V", nullptr};
+constexpr HostCall kIsSignedIn{"isSignedIn", "()V", "isSignedIn"};
+constexpr HostCall kSignIn{"gameServicesSignIn", "()V", "signIn leaderboard"};
+constexpr HostCall kSignOut{"gameServicesSignOut", "()V", "gameServicesSignOut leaderboard"};
+constexpr HostCall kUnlockAchievement{"unlockAchievement", "()V", "unlockAchievement leaderboard"};
+constexpr HostCall kIncrementAchievement{"incrementAchievement", "()V", "incrementAchievement leaderboard"};
+constexpr HostCall kShowAchievements{"showAchievements", "()V", "showAchievements leaderboard"};
+constexpr HostCall kShowLeaderboards{"showLeaderBoard", "()V", "showLeaderBoard leaderboard"};
+constexpr HostCall kShowLeaderboard{"showLeaderboard", "()V", "showLeaderboard leaderboard"};
+
+}  // namespace
+
+void AdmobHelper::getScale_View() {
+    bool found = with_host_method("getScaleLevel", "()F", [](engine::HostMethod& m) {
+        scale_view = m.env->CallStaticFloatMethod(m.cls, m.id);
+    });
+    if (found) engine::log("Get Scale Height %f", static_cast<double>(scale_view));
+}
+
+void AdmobHelper::exitDialog() { call_host(kExitDialog); }
+void AdmobHelper::showVideo() { call_host(kShowVideo); }
+void AdmobHelper::AppLovin_FullAd() { call_host(kAppLovinFullAd); }
+void AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN() { call_host(kChartboostFullscreen); }
+void AdmobHelper::shareApp() { call_host(kShareApp); }
+void AdmobHelper::rateUs() { call_host(kRateUs); }
+void AdmobHelper::moreGames() { call_host(kMoreGames); }
+void AdmobHelper::ShareFb() { call_host(kShareFb); }
+void AdmobHelper::shareTwitter() { call_host(kShareTwitter); }
+
+void AdmobHelper::showAd() {
+    if (call_host(kShowAd)) isAdShowing = true;
+}
+void AdmobHelper::hideAd() {
+    if (call_host(kHideAd)) isAdShowing = false;
+}
+
+void AdmobHelper::showAdFullScreen() { call_host(kShowAdFullScreen); }
+void AdmobHelper::Prealod_fullad() { call_host(kPrealodFullad); }
+void AdmobHelper::game1_link() { call_host(kGame1Link); }
+void AdmobHelper::game2_link() { call_host(kGame2Link); }
+void AdmobHelper::game3_link() { call_host(kGame3Link); }
+void AdmobHelper::game4_link() { call_host(kGame4Link); }
+void AdmobHelper::game_desc() { call_host(kGameDesc); }
+void AdmobHelper::SHOW_SHARTBOOST_MOREAPP() { call_host(kChartboostMoreApp); }
+void AdmobHelper::SHOW_SHARTBOOST_VIDEO_ADD() { call_host(kChartboostVideoAdd); }
+void AdmobHelper::SHOW_SHARTBOOST_REWARDED_VIDEO() { call_host(kChartboostRewardedVideo); }
+void AdmobHelper::SHOW_ADCOLONY_REWARDED_VIDEO() { call_host(kAdcolonyRewardedVideo); }
+void AdmobHelper::APPNEXT_VIDEO_AD() { call_host(kAppnextVideoAd); }
+
+void AdmobHelper::LeaderBoard() { call_host(kLeaderBoard); }
+void AdmobHelper::viewBoard() { call_host(kViewBoard); }
+void AdmobHelper::playphone_showLederBoard() { call_host(kPlayphoneShowLederBoard); }
+void AdmobHelper::playphone_submitscore() { call_host(kPlayphoneSubmitscore); }
+
+bool AdmobHelper::isSignedIn() {
+    call_host(kIsSignedIn);
+    return false;
+}
+
+void AdmobHelper::signIn() { call_host(kSignIn); }
+void AdmobHelper::signOut() { call_host(kSignOut); }
+
+void AdmobHelper::submitScore(long score) {
+    with_host_method("Submit_Score", "(J)V", [score](engine::HostMethod& m) {
+        m.env->CallStaticVoidMethod(m.cls, m.id, static_cast<jlong>(score));
+    });
+    engine::log_line("Submit_Score leaderboard");
+}
+
+void AdmobHelper::unlockAchievement(const char*) { call_host(kUnlockAchievement); }
+void AdmobHelper::incrementAchievement(const char*, int) { call_host(kIncrementAchievement); }
+void AdmobHelper::showAchievements() { call_host(kShowAchievements); }
+void AdmobHelper::showLeaderboards() { call_host(kShowLeaderboards); }
+void AdmobHelper::showLeaderboard(const char*) { call_host(kShowLeaderboard); }

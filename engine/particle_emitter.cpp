@@ -1,0 +1,70 @@
+#include "engine/particle_emitter.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/particle_config.h"
+#include "engine/particle_system.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+namespace {
+
+// Particles are emitted where the emitter is on the screen and then live on their own, so a moving
+// emitter leaves a trail.
+std::string asset_path(const std::string& file) {
+    if (!file.empty() && file[0] == '/') return file;
+    return TextureCache::get().asset_dir() + "/" + file;
+}
+
+// One texture per effect file, shared by every emitter of that effect.
+TexturePtr texture_of(const ParticleConfigPtr& config) {
+    static std::unordered_map<const ParticleConfig*, std::weak_ptr<Texture>> embedded;
+    if (!config) return nullptr;
+    if (config->has_embedded_image()) {
+        auto& slot = embedded[config.get()];
+        if (auto t = slot.lock()) return t;
+        auto t = std::make_shared<Texture>(config->image_width, config->image_height, config->image_rgba, config->name);
+        slot = t;
+        return t;
+    }
+    if (!config->texture_file.empty()) return TextureCache::get().load(config->texture_file);
+    return nullptr;
+}
+
+}  // namespace
+
+bool ParticleEmitter::init(const std::string& plist_file) {
+    file_ = plist_file;
+    set_anchor({0, 0});
+    config_ = ParticleConfigCache::get().load(asset_path(plist_file));
+    system_ = std::make_unique<ParticleSystem>(config_);
+    texture_ = texture_of(config_);
+    return true;
+}
+
+ParticleEmitter::~ParticleEmitter() = default;
+
+bool ParticleEmitter::is_finished() const { return system_->finished(); }
+int ParticleEmitter::live_particles() const { return static_cast<int>(system_->count()); }
+
+void ParticleEmitter::on_enter() {
+    Node::on_enter();
+    if (!system_->finished()) schedule_every_frame("particles", [this](float dt) { tick(dt); });
+}
+
+void ParticleEmitter::tick(float dt) {
+    system_->update(dt, to_world_space({0, 0}));
+    if (system_->finished()) unschedule("particles");  // a spent effect costs nothing from now on
+}
+
+void ParticleEmitter::draw(Canvas& canvas, const Affine&) {
+    if (system_->count() == 0) return;
+    const Size image = texture_ ? Size{static_cast<float>(texture_->width()), static_cast<float>(texture_->height())} : Size{};
+    system_->fill_vertices(vertices_, image, Affine::identity());
+    canvas.draw_triangles(texture_.get(), vertices_, config_ ? config_->blend : Blend::Alpha);
+}
+
+}  // namespace engine

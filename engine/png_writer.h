@@ -1,0 +1,23 @@
+#pragma once
+// Writing pictures as PNG files with alpha. save_png (engine/texture.h) writes at once; the
+// asynchronous form encodes on the picture writer's own thread so that a capture costs the frame
+// only a copy of the pixels. Writes are done one at a time in the order they were asked for, so
+// a later picture of the same file always ends up on disk.
+#include <cstdint>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Queues the write of `rgba` (width * height * 4 bytes, rows from the top) to `path`.
+// The future answers what save_png would have returned.
+std::shared_future<bool> save_png_async(std::string path, int width, int height, std::vector<uint8_t> rgba);
+
+// Returns when every write queued so far is on disk (or has failed).
+void wait_for_png_writes();
+
+// Encodes to memory (tests, tools); empty on failure.
+std::vector<uint8_t> encode_png(int width, int height, const uint8_t* rgba);
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/render_target.h"
+
+#include <memory>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/png_writer.h"
+#include "engine/sdl_canvas.h"
+#include "engine/settings_store.h"
+
+namespace engine {
+
+namespace {
+// Headless runs draw nothing until a picture is asked for: the first capture makes a canvas.
+Canvas* drawing_canvas() {
+    if (Canvas* c = Director::get().canvas()) return c;
+    static std::unique_ptr<SdlCanvas> headless;
+    if (!headless) headless = SdlCanvas::headless(SdlCanvas::kDesignWidth, SdlCanvas::kDesignHeight);
+    return headless.get();
+}
+}  // namespace
+
+bool RenderTarget::init(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return false;
+    width_ = width;
+    height_ = height;
+    set_content_size({static_cast<float>(width), static_cast<float>(height)});
+    return true;
+}
+
+void RenderTarget::capture(Node* root) {
+    Canvas* canvas = drawing_canvas();
+    if (!canvas || !root || !canvas->begin_offscreen(width_, height_)) {
+        log("render target: cannot draw a %dx%d picture", width_, height_);
+        texture_.reset();
+        return;
+    }
+    const Affine parent = root->parent() ? root->parent()->node_to_world() : Affine::identity();
+    root->visit(*canvas, parent);
+    texture_ = canvas->end_offscreen("render target");
+}
+
+bool RenderTarget::save_to_file(const std::string& file_name) {
+    if (!texture_) {
+        log("render target: nothing captured to save as %s", file_name.c_str());
+        return false;
+    }
+    const std::string dir = SettingsStore::shared()->dir();
+    const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + file_name;
+    pending_ = save_png_async(path, texture_->width(), texture_->height(), texture_->pixels());
+    return true;
+}
+
+bool RenderTarget::saved() { return pending_.valid() ? pending_.get() : false; }
+
+}  // namespace engine

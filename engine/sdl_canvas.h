@@ -1,0 +1,81 @@
+#pragma once
+// The canvas on SDL2's renderer: in a window (GPU accelerated where there is a driver for it) or
+// headless, on the software renderer drawing into an RGBA surface.
+//
+// Coordinates: draws come in design units (origin bottom left, y up). The design area (768 x 1024
+// unless set otherwise) is stretched over the whole output with no borders: a design point (x, y)
+// lands on the pixel (x * pixel_width / design_width, pixel_height - y * pixel_height / design_height),
+// pixel rows counted from the top.
+//
+// Textures are uploaded on first draw and kept with the texture (Texture::backend) for this canvas;
+// a texture drawn by several canvases gets one upload per canvas. A canvas must outlive nothing:
+// textures that outlive it simply forget its copies.
+#include <memory>
+#include <vector>
+
+#include "engine/canvas.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class SdlCanvas : public Canvas {
+public:
+    static constexpr int kDesignWidth = 768;
+    static constexpr int kDesignHeight = 1024;
+
+    // On the window's renderer; null (and one log line) if SDL cannot make a renderer for it.
+    static std::unique_ptr<SdlCanvas> for_window(SDL_Window* window, bool vsync = true);
+    // Headless: the software renderer drawing into an RGBA surface of width x height pixels.
+    static std::unique_ptr<SdlCanvas> headless(int width = kDesignWidth, int height = kDesignHeight);
+
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    void set_design_size(Size size) { design_ = size; }
+    Size design_size() const { return design_; }
+
+    void draw_texture(const Texture& tex, const Affine& world, Size content, Color4B color,
+                      Blend blend = Blend::Alpha, bool flip_y = false) override;
+    void fill_rect(const Affine& world, Size size, Color4B color) override;
+    void draw_triangles(const Texture* tex, std::span<const ColoredVertex> vertices, Blend blend) override;
+
+    void clear(Color4B color) override;
+    int pixel_width() const override;
+    int pixel_height() const override;
+    std::vector<uint8_t> read_pixels() override;
+    bool begin_offscreen(int width, int height) override;
+    TexturePtr end_offscreen(const std::string& name) override;
+
+    // Shows the frame in the window (nothing to do headless).
+    void present();
+    // Design point to output pixel (for tests and the touch mapping of the window front-end).
+    Vec2 to_pixels(Vec2 design) const;
+    // Output pixel to design point.
+    Vec2 to_design(Vec2 pixel) const;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    // The headless surface (null on a window).
+    SDL_Surface* surface() const { return surface_; }
+    uint64_t id() const { return id_; }
+    bool is_software() const { return software_; }
+
+private:
+    SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
+    SDL_Texture* texture_for(const Texture& tex);
+    bool set_texture_blend(SDL_Texture* t, Blend blend);
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool software_ = false;
+    uint64_t id_;
+    Size design_{float(kDesignWidth), float(kDesignHeight)};
+    std::shared_ptr<int> life_;  // textures keep a weak reference: gone means the renderer is gone
+    std::vector<SDL_Texture*> offscreen_;  // open offscreen pictures, innermost last
+};
+
+}  // namespace engine

@@ -1,0 +1,293 @@
+#include "engine/settings_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kHeader = "#glowup settings 1";
+constexpr const char* kChecksumPrefix = "#crc32 ";
+// The game keeps four keys; anything near these sizes is not a file of ours.
+constexpr size_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxKeyLength = 64;
+
+uint32_t checksum(const char* data, size_t size) {
+    uLong c = crc32(0L, Z_NULL, 0);
+    return static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
+// A 32-bit decimal integer: optional '-', digits only, no leading zeros beyond "0", in range.
+bool parse_value(const std::string& s, int& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && s[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    if (i == s.size() || s.size() - i > 10) return false;
+    if (s[i] == '0' && s.size() - i > 1) return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    if (negative && v == 0) return false;  // "-0" is not something we write
+    out = static_cast<int>(v);
+    return true;
+}
+
+enum class ReadResult { ok, missing, failed };
+
+ReadResult read_file(const std::string& path, std::string& text, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::missing;
+        why = std::string("cannot open: ") + std::strerror(errno);
+        return ReadResult::failed;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return ReadResult::failed;
+    }
+    text.clear();
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("cannot read: ") + std::strerror(errno);
+            ::close(fd);
+            return ReadResult::failed;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxFileBytes) {
+            why = "file too large";
+            ::close(fd);
+            return ReadResult::failed;
+        }
+    }
+    ::close(fd);
+    return ReadResult::ok;
+}
+
+bool write_all(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+SettingsStore* SettingsStore::shared() {
+    static SettingsStore store;
+    return &store;
+}
+
+std::string SettingsStore::file_path() const { return dir_ + "/" + kFileName; }
+
+bool SettingsStore::valid_key(const std::string& key) {
+    if (key.empty() || key.size() > kMaxKeyLength) return false;
+    for (char c : key) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string SettingsStore::serialize(const std::map<std::string, int>& values) {
+    std::string text = kHeader;
+    text += '\n';
+    for (const auto& [key, value] : values) {
+        text += key;
+        text += '=';
+        text += std::to_string(value);
+        text += '\n';
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "%s%08x\n", kChecksumPrefix, checksum(text.data(), text.size()));
+    text += line;
+    return text;
+}
+
+bool SettingsStore::parse(const std::string& text, std::map<std::string, int>& values, std::string& why) {
+    values.clear();
+    if (text.empty()) {
+        why = "empty file";
+        return false;
+    }
+    if (text.back() != '\n') {
+        why = "cut short";
+        return false;
+    }
+    // The checksum line is the last one; it covers every byte before it.
+    size_t last_start = text.rfind('\n', text.size() - 2);
+    last_start = (last_start == std::string::npos) ? 0 : last_start + 1;
+    std::string last = text.substr(last_start, text.size() - 1 - last_start);
+    const size_t prefix_len = std::strlen(kChecksumPrefix);
+    if (last.size() != prefix_len + 8 || last.compare(0, prefix_len, kChecksumPrefix) != 0) {
+        why = "no checksum line";
+        return false;
+    }
+    unsigned stored = 0;
+    for (size_t i = prefix_len; i < last.size(); ++i) {
+        char c = last[i];
+        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        if (d < 0) {
+            why = "bad checksum line";
+            return false;
+        }
+        stored = stored * 16 + static_cast<unsigned>(d);
+    }
+    if (stored != checksum(text.data(), last_start)) {
+        why = "checksum mismatch";
+        return false;
+    }
+    // Header, then key lines up to the checksum line.
+    size_t pos = 0;
+    bool first = true;
+    while (pos < last_start) {
+        size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (first) {
+            first = false;
+            if (line != kHeader) {
+                why = "unknown header";
+                return false;
+            }
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            why = "line without '='";
+            return false;
+        }
+        std::string key = line.substr(0, eq);
+        int value = 0;
+        if (!valid_key(key)) {
+            why = "bad key";
+            return false;
+        }
+        if (!parse_value(line.substr(eq + 1), value)) {
+            why = "bad value for " + key;
+            return false;
+        }
+        if (!values.emplace(key, value).second) {
+            why = "key twice: " + key;
+            return false;
+        }
+    }
+    if (first) {
+        why = "no header";
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::open(const std::string& dir) {
+    dir_ = dir;
+    values_.clear();
+    const std::string path = file_path();
+    std::string text, why;
+    ReadResult r = read_file(path, text, why);
+    if (r == ReadResult::missing) return;
+    if (r == ReadResult::ok) {
+        std::map<std::string, int> loaded;
+        if (parse(text, loaded, why)) {
+            values_ = std::move(loaded);
+            return;
+        }
+    }
+    // Keep the broken file for a look later; the game starts over with every key at 0.
+    const std::string aside = path + kBrokenSuffix;
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+        log("settings: %s is broken (%s); kept as %s, every key starts at 0", path.c_str(), why.c_str(),
+            aside.c_str());
+    } else {
+        log("settings: %s is broken (%s) and could not be kept aside (%s); every key starts at 0",
+            path.c_str(), why.c_str(), std::strerror(errno));
+    }
+}
+
+int SettingsStore::get_int(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void SettingsStore::set_int(const std::string& key, int value) {
+    if (!valid_key(key)) {
+        log("settings: key \"%s\" refused (only letters, digits and '_')", key.c_str());
+        return;
+    }
+    values_[key] = value;
+}
+
+bool SettingsStore::flush() {
+    if (dir_.empty()) {
+        log("settings: not saved, the store has no directory");
+        return false;
+    }
+    const std::string path = file_path();
+    const std::string temp = path + kTempSuffix;
+    const std::string text = serialize(values_);
+    const char* step = nullptr;
+
+    // The new file is complete and on disk before it takes the old one's name, and the rename is on
+    // disk before we report success: a kill at any moment leaves either the old file or the new one.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        step = "create";
+    } else {
+        if (!write_all(fd, text)) step = "write";
+        else if (::fsync(fd) != 0) step = "sync";
+        int saved = errno;
+        if (::close(fd) != 0 && !step) step = "close";
+        else errno = saved;
+        if (!step && std::rename(temp.c_str(), path.c_str()) != 0) step = "rename";
+        if (step) {
+            saved = errno;
+            ::unlink(temp.c_str());
+            errno = saved;
+        }
+    }
+    if (!step) {
+        int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) {
+            step = "open directory";
+        } else {
+            if (::fsync(dfd) != 0) step = "sync directory";
+            int saved = errno;
+            ::close(dfd);
+            errno = saved;
+        }
+    }
+    if (step) {
+        log("settings: could not save %s (%s: %s)", path.c_str(), step, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+// The desktop program: a window on the game, or the headless runner for scripts and the tour.
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/GameApp.h"
+#include "engine/audio.h"
+#include "engine/device_language.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/sdl_canvas.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+#include "platform/desktop_host.h"
+#include "platform/runner/options.h"
+#include "platform/runner/runner.h"
+#include "platform/runner/script.h"
+#include "platform/runner/tour.h"
+
+#ifndef GLOWUP_ASSET_DIR
+#define GLOWUP_ASSET_DIR "assets"
+#endif
+#ifndef GLOWUP_JAVA_HOST_CLASSES
+#define GLOWUP_JAVA_HOST_CLASSES ""
+#endif
+
+using engine::Director;
+
+namespace {
+
+bool save_frame(engine::SdlCanvas& canvas, const std::string& file) {
+    canvas.clear({0, 0, 0, 255});
+    Director::get().draw(canvas);
+    const std::vector<uint8_t> px = canvas.read_pixels();
+    return engine::save_png(file, canvas.pixel_width(), canvas.pixel_height(), px.data());
+}
+
+int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) {
+    auto canvas = engine::SdlCanvas::headless(768, 1024);
+    if (!canvas) {
+        std::fprintf(stderr, "glowup: no software renderer\n");
+        return 2;
+    }
+    RunnerHooks hooks;
+    hooks.shot = [&](const std::string& file) { return save_frame(*canvas, file); };
+    hooks.background = [app] { app->did_enter_background(); };
+    hooks.foreground = [app] { app->will_enter_foreground(); };
+
+    if (!o.tour.empty()) return run_tour(o.tour, hooks);
+
+    if (o.script.empty()) {  // nothing to play: a minute of the game
+        Director::get().run_for(60);
+        return 0;
+    }
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "glowup: cannot read the script %s\n", o.script.c_str());
+        return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const ScriptParse parsed = parse_script(ss.str());
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "glowup: %s: %s\n", o.script.c_str(), parsed.error.c_str());
+        return 2;
+    }
+    const RunResult r = run_script(parsed.commands, log, hooks);
+    if (r.status != 0) std::fprintf(stderr, "glowup: %s: %s\n", o.script.c_str(), r.message.c_str());
+    return r.status;
+}
+
+int run_window(GameApp* app, SDL_Window* window) {
+    auto canvas = engine::SdlCanvas::for_window(window, true);
+    if (!canvas) return 2;
+    Director& d = Director::get();
+    bool quit = false, minimized = false;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool mouse_down = false;
+    auto design = [&](int x, int y) {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window, &w, &h);
+        return engine::Vec2{x * 768.0f / w, 1024.0f - y * 1024.0f / h};
+    };
+    while (!quit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    mouse_down = true;
+                    d.dispatcher().touch_began(1, design(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouse_down) d.dispatcher().touch_moved(1, design(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouse_down) {
+                    mouse_down = false;
+                    d.dispatcher().touch_ended(1, design(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const SDL_Keycode k = e.key.keysym.sym;
+                const bool back = k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK;
+                if (!back || e.key.repeat) break;
+                if (e.type == SDL_KEYDOWN) d.dispatcher().key_pressed(engine::Key::Back);
+                else d.dispatcher().key_released(engine::Key::Back);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized) {
+                    minimized = true;
+                    app->did_enter_background();
+                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) && minimized) {
+                    minimized = false;
+                    app->will_enter_foreground();
+                }
+                break;
+            default: break;
+            }
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        if (dt > 0.25) dt = 0.25;  // after a stall, do not fast-forward the game
+        d.step(dt);
+        if (!minimized) {
+            canvas->clear({0, 0, 0, 255});
+            d.draw(*canvas);
+            canvas->present();  // waits for the display's refresh where vsync is available
+        }
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+        const double wait = d.animation_interval() - spent;
+        if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const OptionsParse parsed = parse_options(args);
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "glowup: %s\n%s", parsed.error.c_str(), usage_text());
+        return 2;
+    }
+    const Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+
+    engine::LogCapture log;  // every line since start, for the script's expect-log
+    if (!o.log_file.empty() && !engine::set_log_file(o.log_file)) {
+        std::fprintf(stderr, "glowup: cannot write the log file %s\n", o.log_file.c_str());
+        return 2;
+    }
+    if (!o.language.empty()) engine::set_device_language_override(o.language);
+    if (o.seed) engine::Random::shared().seed(*o.seed);
+
+    const std::string data = o.data.empty() ? default_data_dir() : o.data;
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    engine::SettingsStore::shared()->open(data);
+    if (o.print_settings) {
+        for (const auto& [k, v] : engine::SettingsStore::shared()->values()) std::printf("%s=%d\n", k.c_str(), v);
+        return 0;
+    }
+    engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
+
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_Init(0) != 0) std::fprintf(stderr, "glowup: %s\n", SDL_GetError());
+        install_desktop_host(o.host_scale, nullptr);
+        Director::get().set_audio(std::make_unique<engine::RecordingAudio>());
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "glowup: no display (%s); try --headless or --tour DIR\n", SDL_GetError());
+            return 2;
+        }
+    }
+
+    SDL_Window* window = nullptr;
+    if (!o.headless) {
+        SDL_DisplayMode mode{};
+        int h = 1024;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0 && mode.h - 100 < h) h = mode.h - 100;
+        window = SDL_CreateWindow("Glowup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h * 3 / 4, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            std::fprintf(stderr, "glowup: cannot open a window (%s)\n", SDL_GetError());
+            return 2;
+        }
+        install_desktop_host(o.host_scale, window);
+        Director::get().set_audio(engine::make_sdl_audio(engine::TextureCache::get().asset_dir()));
+    }
+
+    GameApp* app = glowup_native_entry();
+    app->init_surface_attributes();
+    app->did_finish_launching();
+
+    const int status = o.headless ? run_headless(o, app, log) : run_window(app, window);
+    Director::get().reset();
+    engine::TextureCache::get().clear();
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,105 @@
+#include "platform/desktop_host.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "app/globals.h"
+#include "engine/builtin_host.h"
+#include "engine/host_lookup.h"
+
+namespace {
+
+struct State {
+    engine::BuiltinHost host;
+    float scale = 1.0f;
+    SDL_Window* window = nullptr;
+};
+
+std::unique_ptr<State> state;
+
+// The exit dialog: a question in the window; leaving posts the same quit event as closing it.
+void ask_to_quit() {
+    if (!state || !state->window) return;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep playing"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = state->window;
+    box.title = "Glowup";
+    box.message = "Do you want to quit the game?";
+    box.numbuttons = SDL_arraysize(buttons);
+    box.buttons = buttons;
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+void build_host(State& s) {
+    const std::string cls = AppActivityClassName;
+    s.host.add(cls, "getScaleLevel", "()F", [](const jvalue*) { return engine::host_float(state ? state->scale : 1.0f); });
+    s.host.add_void(cls, "extiDialog", "()V", [](const jvalue*) { ask_to_quit(); });
+    // Ads, sharing, rating and more games belong to the phone; the log line is all they leave here.
+    for (const char* name : {"displayVideoAds", "AppLovin_FullAd", "showChartboost_FULLAD", "shareApp", "rateUs",
+                             "MORE_GAME_BUTTON", "shareFb", "shareTwitter"})
+        s.host.add_void(cls, name, "()V", nullptr);
+}
+
+// Whether the VM's class path holds the host class (the lookup logs what is missing).
+bool java_host_present() {
+    engine::HostMethod m;
+    if (!engine::find_static_method(m, AppActivityClassName, "getScaleLevel", "()F")) return false;
+    m.env->DeleteLocalRef(m.cls);
+    return true;
+}
+
+// Sets a system property of the Java VM (the Java host class reads its answers from them).
+bool set_java_property(const char* key, const std::string& value) {
+    engine::HostMethod m;
+    if (!engine::find_static_method(m, "java/lang/System", "setProperty",
+                                    "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;"))
+        return false;
+    jstring k = m.env->NewStringUTF(key);
+    jstring v = m.env->NewStringUTF(value.c_str());
+    bool ok = k && v;
+    if (ok) {
+        jobject before = m.env->CallStaticObjectMethod(m.cls, m.id, k, v);
+        ok = !engine::clear_host_exception(m.env, "setProperty");
+        if (before) m.env->DeleteLocalRef(before);
+    }
+    engine::clear_host_exception(m.env, "NewStringUTF");
+    if (k) m.env->DeleteLocalRef(k);
+    if (v) m.env->DeleteLocalRef(v);
+    m.env->DeleteLocalRef(m.cls);
+    return ok;
+}
+
+}  // namespace
+
+DesktopHost install_desktop_host(float host_scale, SDL_Window* window, const std::string& java_class_path) {
+    uninstall_desktop_host();
+    if (!java_class_path.empty() && engine::start_java_vm(java_class_path) && java_host_present() &&
+        set_java_property("glowup.host.scale", std::to_string(host_scale)))
+        return DesktopHost::Java;
+    state = std::make_unique<State>();
+    state->scale = host_scale;
+    state->window = window;
+    build_host(*state);
+    engine::install_builtin_host(&state->host);
+    return DesktopHost::BuiltIn;
+}
+
+void set_desktop_host_window(SDL_Window* window) {
+    if (state) state->window = window;
+}
+
+void uninstall_desktop_host() {
+    if (!state) return;
+    if (engine::builtin_host() == &state->host) engine::install_builtin_host(nullptr);
+    state.reset();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The program's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string assets;
+    std::string data;
+    std::string language;
+    float host_scale = 1.0f;
+    std::string log_file;
+    std::optional<unsigned> seed;
+    bool print_settings = false;
+    bool help = false;
+    std::string tour;  // folder for the headless tour's pictures
+};
+
+struct OptionsParse {
+    Options options;
+    std::string error;  // bad usage
+    bool ok() const { return error.empty(); }
+};
+
+OptionsParse parse_options(const std::vector<std::string>& args);
+const char* usage_text();
+// The user's data directory for the game ($XDG_DATA_HOME/glowup or ~/.local/share/glowup).
+std::string default_data_dir();

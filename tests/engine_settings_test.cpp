@@ -1,0 +1,349 @@
+// The settings store: round trips, broken files at start, saving into a directory that refuses the
+// write, and values that survive the process being killed at any moment.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "engine/log.h"
+#include "engine/settings_store.h"
+
+namespace fs = std::filesystem;
+using engine::LogCapture;
+using engine::SettingsStore;
+
+namespace {
+
+// A fresh, empty directory per test, removed afterwards.
+class SettingsDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::set_stderr_logging(false);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        dir_ = fs::path(::testing::TempDir()) / ("glowup_settings_" + name + "_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        engine::set_stderr_logging(true);
+    }
+    std::string dir() const { return dir_.string(); }
+    fs::path file() const { return dir_ / SettingsStore::kFileName; }
+    fs::path broken() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kBrokenSuffix); }
+    fs::path temp() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kTempSuffix); }
+
+    fs::path dir_;
+};
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_bytes(const fs::path& p, const std::string& data) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// A file with a correct checksum over whatever body it is given.
+std::string with_checksum(const std::string& body) {
+    uLong c = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    char line[32];
+    std::snprintf(line, sizeof line, "#crc32 %08lx\n", c);
+    return body + line;
+}
+
+}  // namespace
+
+using SettingsStoreTest = SettingsDir;
+
+TEST_F(SettingsStoreTest, KeysNeverWrittenReadZeroAndWrittenKeysSurviveReopening) {
+    LogCapture log;
+    SettingsStore a;
+    a.open(dir());
+    EXPECT_EQ(a.get_int("set_language"), 0);
+    EXPECT_TRUE(a.values().empty());
+    const std::map<std::string, int> written = {
+        {"temp2", 1}, {"temp", 1}, {"set_language", 5}, {"chack_lock_level", 2},
+        {"lowest", INT32_MIN}, {"highest", INT32_MAX}, {"minus", -17}, {"zero", 0},
+    };
+    for (const auto& [k, v] : written) a.set_int(k, v);
+    EXPECT_EQ(a.get_int("set_language"), 5);  // readable before the flush
+    ASSERT_TRUE(a.flush());
+    EXPECT_FALSE(fs::exists(temp()));
+
+    SettingsStore b;
+    b.open(dir());
+    EXPECT_EQ(b.values(), written);
+    EXPECT_EQ(b.get_int("never_written"), 0);
+    EXPECT_EQ(b.get_int("Set_language"), 0);  // keys are case-sensitive
+
+    b.set_int("set_language", 11);
+    ASSERT_TRUE(b.flush());
+    SettingsStore c;
+    c.open(dir());
+    EXPECT_EQ(c.get_int("set_language"), 11);
+    EXPECT_EQ(c.get_int("chack_lock_level"), 2);
+    EXPECT_EQ(log.lines().size(), 0u) << log.lines()[0];
+}
+
+TEST_F(SettingsStoreTest, FileIsHeaderSortedKeyLinesAndChecksum) {
+    SettingsStore s;
+    s.open(dir());
+    s.set_int("temp", 1);
+    s.set_int("set_language", -3);
+    s.set_int("chack_lock_level", 2);
+    ASSERT_TRUE(s.flush());
+    const std::string body = "#glowup settings 1\nchack_lock_level=2\nset_language=-3\ntemp=1\n";
+    EXPECT_EQ(read_bytes(file()), with_checksum(body));
+}
+
+TEST_F(SettingsStoreTest, KeysOutsideTheNameAlphabetAreRefused) {
+    LogCapture log;
+    SettingsStore s;
+    s.open(dir());
+    for (const char* bad : {"", "with space", "a=b", "new\nline", "#crc32", "dash-key", "\xc3\xa9t\xc3\xa9"}) {
+        log.clear();
+        s.set_int(bad, 7);
+        EXPECT_EQ(log.count_containing("refused"), 1) << bad;
+        EXPECT_EQ(s.get_int(bad), 0) << bad;
+    }
+    EXPECT_TRUE(s.values().empty());
+    s.set_int("Ok_key_09", 7);
+    EXPECT_EQ(s.get_int("Ok_key_09"), 7);
+}
+
+// Every kind of damage found at start: one log line, the file kept aside byte for byte, every key 0,
+// and the next flush writes a good file again.
+TEST_F(SettingsStoreTest, BrokenFileAtStartIsKeptAsideAndTheGameStartsOver) {
+    const std::string good = with_checksum("#glowup settings 1\nset_language=5\ntemp=1\n");
+    std::string binary;
+    std::mt19937 gen(7);
+    for (int i = 0; i < 300; ++i) binary += static_cast<char>(gen() & 0xff);
+    binary[10] = '\0';
+    std::string wrong_sum = good;
+    wrong_sum[good.find("=5") + 1] = '6';  // a value changed behind the checksum's back
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", "this is not a settings file\nset_language=5\n"},
+        {"truncated mid-line", good.substr(0, good.size() / 2)},
+        {"truncated before the checksum", "#glowup settings 1\nset_language=5\ntemp=1\n"},
+        {"checksum line cut", good.substr(0, good.size() - 3)},
+        {"wrong checksum", wrong_sum},
+        {"empty", ""},
+        {"binary", binary},
+        {"huge line", "#glowup settings 1\nset_language=" + std::string(1 << 20, '5') + "\n"},
+        {"value out of range", with_checksum("#glowup settings 1\nset_language=2147483648\n")},
+        {"value below range", with_checksum("#glowup settings 1\nset_language=-2147483649\n")},
+        {"value not a number", with_checksum("#glowup settings 1\nset_language=five\n")},
+        {"value with sign", with_checksum("#glowup settings 1\nset_language=+5\n")},
+        {"value empty", with_checksum("#glowup settings 1\nset_language=\n")},
+        {"key with a space", with_checksum("#glowup settings 1\nset language=5\n")},
+        {"key twice", with_checksum("#glowup settings 1\ntemp=1\ntemp=2\n")},
+        {"line without value", with_checksum("#glowup settings 1\ntemp\n")},
+        {"carriage returns", with_checksum("#glowup settings 1\r\ntemp=1\r\n")},
+        {"missing header", with_checksum("temp=1\n")},
+        {"other header", with_checksum("#glowup settings 2\ntemp=1\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(broken());
+        write_bytes(file(), c.bytes);
+        LogCapture log;
+        SettingsStore s;
+        s.open(dir());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count_containing("broken"), 1) << log.lines()[0];
+        EXPECT_EQ(s.get_int("set_language"), 0);
+        EXPECT_EQ(s.get_int("temp"), 0);
+        EXPECT_TRUE(s.values().empty());
+        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_EQ(read_bytes(broken()), c.bytes);
+
+        s.set_int("set_language", 4);
+        ASSERT_TRUE(s.flush());
+        LogCapture log2;
+        SettingsStore again;
+        again.open(dir());
+        EXPECT_EQ(again.get_int("set_language"), 4);
+        EXPECT_EQ(log2.lines().size(), 0u);
+        EXPECT_EQ(read_bytes(broken()), c.bytes);  // the kept copy is not touched by the flush
+    }
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileAtStartIsKeptAside) {
+    fs::create_directory(file());  // a directory where the file should be
+    LogCapture log;
+    SettingsStore s;
+    s.open(dir());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count_containing("broken"), 1) << log.lines()[0];
+    EXPECT_TRUE(fs::is_directory(broken()));
+    s.set_int("temp", 1);
+    EXPECT_TRUE(s.flush());
+    SettingsStore again;
+    again.open(dir());
+    EXPECT_EQ(again.get_int("temp"), 1);
+}
+
+// Running as root, permissions stop nothing; these make the save fail the way a read-only or full
+// storage does: the temporary file cannot be created, or its writing runs out of space.
+TEST_F(SettingsStoreTest, FailedSaveReturnsFalseLogsOnceAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        void (*break_dir)(const fs::path& temp);
+    };
+    const Case cases[] = {
+        {"temporary name taken by a directory",
+         [](const fs::path& t) {
+             fs::create_directories(t / "occupied");
+         }},
+        {"storage full", [](const fs::path& t) { fs::create_symlink("/dev/full", t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp());
+        SettingsStore s;
+        s.open(dir());
+        s.set_int("set_language", 3);
+        ASSERT_TRUE(s.flush());
+        const std::string before = read_bytes(file());
+
+        c.break_dir(temp());
+        LogCapture log;
+        s.set_int("set_language", 9);
+        EXPECT_FALSE(s.flush());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count_containing("could not save"), 1) << log.lines()[0];
+        EXPECT_EQ(read_bytes(file()), before);
+        EXPECT_EQ(s.get_int("set_language"), 9);  // the game goes on with the new value in memory
+
+        SettingsStore reread;
+        reread.open(dir());
+        EXPECT_EQ(reread.get_int("set_language"), 3);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST_F(SettingsStoreTest, SaveIntoAPathThatIsNotADirectoryFails) {
+    const fs::path not_dir = dir_ / "plain_file";
+    write_bytes(not_dir, "x");
+    for (const std::string& d : {not_dir.string(), (dir_ / "missing").string(), std::string()}) {
+        SCOPED_TRACE(d);
+        LogCapture log;
+        SettingsStore s;
+        s.open(d);
+        EXPECT_EQ(log.lines().size(), 0u);  // nothing to read is a first launch
+        s.set_int("temp", 1);
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    EXPECT_EQ(read_bytes(not_dir), "x");
+}
+
+TEST_F(SettingsStoreTest, StaleTemporaryFileFromAKilledSaveDoesNotMatter) {
+    SettingsStore s;
+    s.open(dir());
+    s.set_int("temp", 1);
+    ASSERT_TRUE(s.flush());
+    write_bytes(temp(), "#glowup settings 1\ntemp=");  // what a kill in mid-write leaves behind
+    LogCapture log;
+    SettingsStore again;
+    again.open(dir());
+    EXPECT_EQ(again.get_int("temp"), 1);
+    again.set_int("temp", 2);
+    ASSERT_TRUE(again.flush());
+    EXPECT_FALSE(fs::exists(temp()));
+    SettingsStore third;
+    third.open(dir());
+    EXPECT_EQ(third.get_int("temp"), 2);
+    EXPECT_EQ(log.lines().size(), 0u);
+}
+
+// Stands in for the game: saves increasing values as fast as it can until it is killed. Each round
+// stores v under "counter" and -v under "mirror", flushes, and only then reports v (4 bytes) on the
+// pipe, so the test knows the last value that was completely saved.
+[[noreturn]] void run_writer(const std::string& dir, int report) {
+    SettingsStore store;
+    store.open(dir);
+    int32_t v = store.get_int("counter");
+    for (;;) {
+        ++v;
+        store.set_int("counter", v);
+        store.set_int("mirror", -v);
+        if (!store.flush()) _exit(1);
+        if (write(report, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(1);
+    }
+}
+
+// The writer runs in a forked child and is killed with SIGKILL at random moments, over and over.
+// After every kill the file must read cleanly and hold the last value the writer reported as saved,
+// or the one it was saving.
+TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
+    constexpr int kKills = 300;
+    std::mt19937 gen(20240601);
+    std::uniform_int_distribution<int> delay_us(0, 1500);
+    const std::string d = dir();
+    int32_t on_disk = 0;  // the value in the file before the round
+    int landed_after_save = 0, left_temp = 0, saves = 0;
+
+    for (int round = 0; round < kKills; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            run_writer(d, fds[1]);
+        }
+        close(fds[1]);
+        // Kill only once the writer is in its loop (the first save is done), after a random wait.
+        int32_t v = 0;
+        ASSERT_EQ(read(fds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v)) << "writer did not start";
+        int32_t last = v;
+        usleep(static_cast<useconds_t>(delay_us(gen)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own, status " << status;
+        while (read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) last = v;
+        close(fds[0]);
+        ASSERT_GT(last, on_disk);
+        saves += last - on_disk;
+
+        LogCapture log;
+        SettingsStore s;
+        s.open(d);
+        ASSERT_EQ(log.lines().size(), 0u) << "round " << round << ": " << log.lines()[0];
+        ASSERT_FALSE(fs::exists(broken())) << "round " << round;
+        const int got = s.get_int("counter");
+        ASSERT_TRUE(got == last || got == last + 1) << "round " << round << ": file holds " << got
+                                                    << ", last saved " << last;
+        ASSERT_EQ(s.get_int("mirror"), -got) << "round " << round;
+        landed_after_save += (got == last + 1);
+        left_temp += fs::exists(temp());
+        on_disk = got;
+    }
+    std::cout << "[ figures  ] " << kKills << " kills survived, " << saves << " saves, " << left_temp
+              << " kills left a temporary file behind, " << landed_after_save
+              << " landed between a save and its report\n";
+}

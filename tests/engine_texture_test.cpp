@@ -1,0 +1,310 @@
+// Image loading, the texture cache, and pictures written as PNG files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/log.h"
+#include "engine/png_writer.h"
+#include "engine/texture.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+std::vector<uint8_t> read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A w x h picture whose every pixel is different: r = x, g = y, b = x + y, a = 255 - 3x.
+std::vector<uint8_t> pattern(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 7);
+            p[1] = uint8_t(y * 11);
+            p[2] = uint8_t(x + y);
+            p[3] = uint8_t(255 - 3 * x);
+        }
+    return px;
+}
+
+class TextureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("glowup_texture_test_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        old_dir_ = TextureCache::get().asset_dir();
+        TextureCache::get().clear();
+        TextureCache::get().set_asset_dir(dir_.string());
+        set_stderr_logging(false);
+    }
+    void TearDown() override {
+        wait_for_png_writes();
+        TextureCache::get().clear();
+        TextureCache::get().set_asset_dir(old_dir_);
+        set_stderr_logging(true);
+        fs::remove_all(dir_);
+    }
+    void write_png(const std::string& name, int w, int h, const std::vector<uint8_t>& px) {
+        write_bytes(dir_ / name, encode_png(w, h, px.data()));
+    }
+    fs::path dir_;
+    std::string old_dir_;
+};
+
+TEST_F(TextureFiles, DecodesEveryPixelInRgbaOrderTopRowFirst) {
+    const int w = 5, h = 3;
+    write_png("pattern.png", w, h, pattern(w, h));
+    TexturePtr t = TextureCache::get().load("pattern.png");
+    ASSERT_FALSE(t->is_placeholder());
+    EXPECT_EQ(t->width(), w);
+    EXPECT_EQ(t->height(), h);
+    EXPECT_EQ(t->name(), "pattern.png");
+    EXPECT_EQ(t->pixels(), pattern(w, h));
+}
+
+TEST_F(TextureFiles, OneDecodePerFileAndRequestsInFirstOrder) {
+    write_png("a.png", 2, 2, pattern(2, 2));
+    write_png("b.png", 4, 1, pattern(4, 1));
+    auto& cache = TextureCache::get();
+    TexturePtr b1 = cache.load("b.png");
+    TexturePtr a1 = cache.load("a.png");
+    TexturePtr b2 = cache.load("b.png");
+    EXPECT_EQ(b1.get(), b2.get());
+    EXPECT_NE(a1.get(), b1.get());
+    EXPECT_EQ(cache.requested(), (std::vector<std::string>{"b.png", "a.png"}));
+    EXPECT_EQ(cache.decoded_bytes(), size_t(2 * 2 * 4 + 4 * 1 * 4));
+}
+
+TEST_F(TextureFiles, ReleaseUnusedKeepsOnlyTexturesHeldElsewhere) {
+    write_png("held.png", 2, 2, pattern(2, 2));
+    write_png("dropped.png", 3, 3, pattern(3, 3));
+    auto& cache = TextureCache::get();
+    TexturePtr held = cache.load("held.png");
+    std::weak_ptr<Texture> dropped = cache.load("dropped.png");
+    cache.release_unused();
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(cache.decoded_bytes(), size_t(2 * 2 * 4));
+    EXPECT_EQ(cache.load("held.png").get(), held.get());
+    TexturePtr again = cache.load("dropped.png");
+    EXPECT_EQ(again->width(), 3);
+    EXPECT_EQ(cache.decoded_bytes(), size_t(2 * 2 * 4 + 3 * 3 * 4));
+}
+
+// A PNG header claiming a huge size, followed by nothing useful.
+std::vector<uint8_t> giant_png_header() {
+    std::vector<uint8_t> px = pattern(1, 1);
+    std::vector<uint8_t> png = encode_png(1, 1, px.data());
+    // IHDR width at bytes 16..19: 20000.
+    png[16] = 0;
+    png[17] = 0;
+    png[18] = 0x4e;
+    png[19] = 0x20;
+    return png;
+}
+
+struct BrokenCase {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    bool create;
+};
+
+TEST_F(TextureFiles, BrokenFilesBecomePlaceholdersWithOneLogLineEach) {
+    std::vector<uint8_t> valid = encode_png(8, 8, pattern(8, 8).data());
+    const std::vector<BrokenCase> cases = {
+        {"missing.png", {}, false},
+        {"empty.png", {}, true},
+        {"garbage.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, true},
+        {"truncated.png", std::vector<uint8_t>(valid.begin(), valid.begin() + 40), true},
+        {"giant.png", giant_png_header(), true},
+        {"too wide.png", encode_png(8193, 1, pattern(8193, 1).data()), true},
+    };
+    for (const auto& c : cases)
+        if (c.create) write_bytes(dir_ / c.file, c.bytes);
+
+    LogCapture log;
+    auto& cache = TextureCache::get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TexturePtr t = cache.load(c.file);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->is_placeholder());
+        EXPECT_EQ(t->width(), TextureCache::kPlaceholderSize);
+        EXPECT_EQ(t->height(), TextureCache::kPlaceholderSize);
+        EXPECT_EQ(t->pixels().size(), size_t(t->width()) * t->height() * 4);
+        EXPECT_EQ(t->name(), c.file);
+        // Visible: opaque, and not a single flat colour.
+        EXPECT_EQ(t->pixels()[3], 255);
+        EXPECT_NE(t->pixels()[0], t->pixels()[8 * 4]);
+        EXPECT_EQ(cache.load(c.file).get(), t.get());
+    }
+    // Dropped and asked for again: still no second line.
+    cache.release_unused();
+    for (const auto& c : cases) cache.load(c.file);
+    EXPECT_EQ(log.lines().size(), cases.size());
+    for (const auto& c : cases) EXPECT_EQ(log.count_containing(c.file), 1) << c.file;
+}
+
+TEST_F(TextureFiles, DecodeImageRefusesWhatIsNotAPicture) {
+    std::vector<uint8_t> junk(100, 0xab);
+    EXPECT_EQ(decode_image(junk.data(), junk.size(), "junk"), nullptr);
+    EXPECT_EQ(decode_image(nullptr, 0, "nothing"), nullptr);
+    std::vector<uint8_t> giant = giant_png_header();
+    EXPECT_EQ(decode_image(giant.data(), giant.size(), "giant"), nullptr);
+}
+
+TEST_F(TextureFiles, PreloadedFilesMatchWhatLoadDecodes) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 24; ++i) {
+        std::string f = "thumb " + std::to_string(i) + ".png";
+        write_png(f, i, 2, pattern(i, 2));
+        files.push_back(f);
+    }
+    files.push_back("not there.png");
+    LogCapture log;
+    auto& cache = TextureCache::get();
+    cache.preload(files);
+    cache.preload(files);  // asking twice queues nothing twice
+    for (int i = 1; i <= 24; ++i) {
+        TexturePtr t = cache.load(files[i - 1]);
+        EXPECT_FALSE(t->is_placeholder());
+        EXPECT_EQ(t->width(), i);
+        EXPECT_EQ(t->pixels(), pattern(i, 2));
+        EXPECT_EQ(cache.load(files[i - 1]).get(), t.get());
+    }
+    EXPECT_TRUE(cache.load("not there.png")->is_placeholder());
+    EXPECT_EQ(log.count_containing("not there.png"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(cache.requested(), files);
+}
+
+TEST_F(TextureFiles, ClearWaitsForPreloadsAndForgetsEverything) {
+    for (int i = 0; i < 16; ++i) write_png("p" + std::to_string(i) + ".png", 16, 16, pattern(16, 16));
+    std::vector<std::string> files;
+    for (int i = 0; i < 16; ++i) files.push_back("p" + std::to_string(i) + ".png");
+    auto& cache = TextureCache::get();
+    cache.preload(files);
+    cache.clear();
+    EXPECT_EQ(cache.decoded_bytes(), 0u);
+    EXPECT_TRUE(cache.requested().empty());
+    EXPECT_EQ(cache.load("p3.png")->width(), 16);
+}
+
+// ---- pictures written to files ----------------------------------------------------------------
+
+// Top rows red, bottom rows blue, a transparent hole and a half-transparent pixel.
+std::vector<uint8_t> capture_like(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            bool top = y < h / 2;
+            p[0] = top ? 255 : 0;
+            p[1] = uint8_t(x);
+            p[2] = top ? 0 : 255;
+            p[3] = 255;
+        }
+    px[3] = 0;          // top-left pixel transparent
+    px[4 + 3] = 128;    // its neighbour half transparent
+    return px;
+}
+
+TEST_F(TextureFiles, SavedPictureReadsBackWithSizeAlphaAndOrientation) {
+    const int w = 768, h = 1024;
+    const auto px = capture_like(w, h);
+    const fs::path path = dir_ / "Image_Save.png";
+    ASSERT_TRUE(save_png(path.string(), w, h, px.data()));
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+
+    const auto bytes = read_bytes(path);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[25], 6) << "colour type: RGB with alpha";
+    TexturePtr back = decode_image(bytes.data(), bytes.size(), "Image_Save.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), w);
+    EXPECT_EQ(back->height(), h);
+    EXPECT_EQ(back->pixels(), px);  // lossless, first row is the top
+}
+
+TEST_F(TextureFiles, SaveOverwritesAnOlderPicture) {
+    const fs::path path = dir_ / "pic.png";
+    auto first = pattern(4, 4), second = capture_like(6, 2);
+    ASSERT_TRUE(save_png(path.string(), 4, 4, first.data()));
+    ASSERT_TRUE(save_png(path.string(), 6, 2, second.data()));
+    auto bytes = read_bytes(path);
+    TexturePtr back = decode_image(bytes.data(), bytes.size(), "pic");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 6);
+    EXPECT_EQ(back->pixels(), second);
+}
+
+TEST_F(TextureFiles, FailedSaveLogsOnceAndLeavesTheOldFile) {
+    const auto px = pattern(4, 4);
+    const fs::path kept = dir_ / "kept.png";
+    ASSERT_TRUE(save_png(kept.string(), 4, 4, px.data()));
+    const auto before = read_bytes(kept);
+
+    // The temporary file cannot be created: a directory stands in its place.
+    fs::create_directory(kept.string() + ".tmp");
+    // The final name is a directory: the rename fails after a complete encode.
+    fs::create_directory(dir_ / "taken.png");
+
+    struct Case { std::string path; int w, h; const uint8_t* px; };
+    const std::vector<Case> cases = {
+        {kept.string(), 4, 4, px.data()},
+        {(dir_ / "no such dir" / "x.png").string(), 4, 4, px.data()},
+        {(dir_ / "taken.png").string(), 4, 4, px.data()},
+        {(dir_ / "empty.png").string(), 0, 4, px.data()},
+        {(dir_ / "null.png").string(), 4, 4, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        EXPECT_FALSE(save_png(c.path, c.w, c.h, c.px));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count_containing(c.path), 1);
+    }
+    EXPECT_EQ(read_bytes(kept), before);
+    EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "taken.png.tmp"));
+    EXPECT_FALSE(fs::exists(dir_ / "empty.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "empty.png.tmp"));
+}
+
+TEST_F(TextureFiles, AsyncSavesLandInOrderAndReportTheirOutcome) {
+    const fs::path path = dir_ / "Image_Save.png";
+    auto older = pattern(8, 8), newer = capture_like(16, 8);
+    auto f1 = save_png_async(path.string(), 8, 8, older);
+    auto f2 = save_png_async(path.string(), 16, 8, newer);
+    LogCapture log;
+    auto f3 = save_png_async((dir_ / "missing dir" / "x.png").string(), 8, 8, older);
+    auto f4 = save_png_async((dir_ / "short.png").string(), 8, 8, std::vector<uint8_t>(10));
+    wait_for_png_writes();
+    EXPECT_TRUE(f1.get());
+    EXPECT_TRUE(f2.get());
+    EXPECT_FALSE(f3.get());
+    EXPECT_FALSE(f4.get());
+    EXPECT_EQ(log.lines().size(), 2u);
+    auto bytes = read_bytes(path);
+    TexturePtr back = decode_image(bytes.data(), bytes.size(), "Image_Save.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels(), newer);
+    EXPECT_FALSE(fs::exists(dir_ / "short.png"));
+}
+
+}  // namespace
