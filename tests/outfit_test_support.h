@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/particle_emitter.h"
+#include "engine/particle_system.h"  // the emitter's factory needs it complete
 #include "game_fixture.h"
 #include "screens/common/outfit_panel.h"
 

@@ -2,6 +2,9 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+// The emitter's factory needs the particle system complete.
+#include "engine/particle_emitter.h"
+#include "engine/particle_system.h"
 #include "engine/random.h"
 
 namespace outfit {

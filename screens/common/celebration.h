@@ -2,7 +2,10 @@
 // The celebration after every item applied in the makeup and dress-up activities: one random draw
 // among three voice lines, each with its particle effect.
 #include "app/screen.h"
-#include "engine/particle_emitter.h"
+
+namespace engine {
+class ParticleEmitter;
+}
 
 namespace outfit {
 

@@ -5,8 +5,11 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/image_node.h"
-#include "engine/particle_emitter.h"
 #include "screens/common/outfit_panel.h"
+
+namespace engine {
+class ParticleEmitter;
+}
 
 class Makeup_screen_playarea : public Screen {
 public:
