@@ -128,7 +128,7 @@ TEST_F(MakeupTest, StartsWithTheInitialLookAndEverythingButToolPageOneParked) {
     EXPECT_EQ(s->loop_index, 11);
 }
 
-TEST_F(MakeupTest, ToolBarPagesAndItsUnboundedCounter) {
+TEST_F(MakeupTest, ToolBarPagesAndTheirUnboundedCounter) {
     tap_node(s->tool_next_button);
     EXPECT_EQ(s->tool_page, 2);
     EXPECT_AT(s->tool_back_button, 30, 310.33f);
@@ -151,12 +151,9 @@ TEST_F(MakeupTest, ToolBarPagesAndItsUnboundedCounter) {
     EXPECT_AT(s->lens_tool, 150, 190);
     EXPECT_EQ(audio().effects_played("click.mp3"), 4);
 
-    // The parked back button still shows a strip at the left edge: a tap there steps to page 0,
-    // which moves nothing, and the next step forward lands on page 1, which moves nothing either.
-    tap_node(s->tool_back_button);
-    EXPECT_EQ(s->tool_page, 0);
-    EXPECT_AT(s->lens_tool, 150, 190);
-    EXPECT_AT(s->tool_back_button, -30, 320.33f);
+    // The parked page buttons are what keeps the counter within 1 to 3: stepped to any other
+    // page, the bar moves nothing, and only landing on 2 or 3 (forwards) or 2 or 1 (backwards) does.
+    s->tool_page = 0;
     tap_node(s->tool_next_button);
     EXPECT_EQ(s->tool_page, 1);
     EXPECT_AT(s->tool_back_button, -30, 320.33f);
@@ -164,6 +161,11 @@ TEST_F(MakeupTest, ToolBarPagesAndItsUnboundedCounter) {
     tap_node(s->tool_next_button);
     EXPECT_EQ(s->tool_page, 2);
     EXPECT_AT(s->comb_tool, 150, 200);
+    s->tool_page = 4;
+    tap_node(s->tool_back_button);
+    EXPECT_EQ(s->tool_page, 3);
+    EXPECT_AT(s->comb_tool, 150, 200);
+    EXPECT_FALSE(on_screen(s->earring_tool));
 }
 
 TEST_F(MakeupTest, OpeningACategoryShowsItsFirstFiveAndClosesTheOthers) {
