@@ -150,7 +150,8 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
         return nullptr;
     }
     SDL_UpdateTexture(sdl, nullptr, t.pixels().data(), t.width() * 4);
-    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    // Smooth scaling where a GPU does it; the software renderer's smooth path is several times slower.
+    SDL_SetTextureScaleMode(sdl, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (!list) {
         list = new UploadedCopies;
         t.backend = list;
@@ -203,16 +204,19 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
         const Vec2 top_left = origin + up;
         const Vec2 centre = top_left + right * 0.5f + down * 0.5f;
         const SDL_FRect dst{centre.x - len_r / 2, centre.y - len_d / 2, len_r, len_d};
-        SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(sdl, c.a);
+        // Most draws are untinted and opaque: leave the texture's modulation alone for them.
+        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+        const bool faded = c.a != 255;
+        if (tinted) SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
+        if (faded) SDL_SetTextureAlphaMod(sdl, c.a);
         const int flip = (mirrored != flip_y) ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
         if (std::abs(angle) < 1e-6)
             flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
                                   : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
         else
             SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip));
-        SDL_SetTextureColorMod(sdl, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sdl, 255);
+        if (tinted) SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        if (faded) SDL_SetTextureAlphaMod(sdl, 255);
     } else {
         // Sheared (a turned child of a parent scaled unevenly): textured triangles. The software
         // renderer's triangle filler loses precision on big triangles with big textures, so the quad

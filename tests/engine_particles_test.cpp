@@ -279,12 +279,19 @@ TEST_F(ParticlesTest, KeysReadTheirFieldsIncludingBothSpellingsOfTheVariances) {
     }
 }
 
-TEST_F(ParticlesTest, EmissionRateDefaultsToMaxParticlesOverLifespan) {
+TEST_F(ParticlesTest, LeftOutKeysTakeTheirDefaults) {
     auto rows = base_rows({{"maxParticles", 100}, {"particleLifespan", 4}});
-    std::erase_if(rows, [](const auto& r) { return r.first == "emissionRate"; });
+    std::erase_if(rows, [](const auto& r) { return r.first == "emissionRate" || r.first == "duration" || r.first == "emitterType"; });
+    LogCapture log;
     auto c = parse(plist_text(rows));
     ASSERT_TRUE(c);
-    EXPECT_FLOAT_EQ(c->emission_rate, 25);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FLOAT_EQ(c->emission_rate, 25);  // maxParticles / particleLifespan
+    EXPECT_LT(c->duration, 0);              // for ever
+    EXPECT_EQ(c->blend, Blend::Alpha);
+    EXPECT_EQ(c->mode, EmitterMode::Gravity);
+    EXPECT_FLOAT_EQ(c->speed.base, 0);
+    EXPECT_TRUE(c->texture_file.empty());
 }
 
 TEST_F(ParticlesTest, BlendFactorsMapToCanvasBlends) {
