@@ -79,6 +79,10 @@ SdlCanvas::~SdlCanvas() {
 }
 
 std::unique_ptr<SdlCanvas> SdlCanvas::for_window(SDL_Window* window, bool vsync) {
+    // SDL stops batching draws when the front-end picks a render driver by name; we never touch the
+    // driver's state behind SDL's back, so batching is safe, and it saves the driver a full state
+    // set-up per image.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     bool software = false;
