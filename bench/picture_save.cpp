@@ -95,3 +95,4 @@ void BM_offscreen_capture_headless(benchmark::State& state) {
 BENCHMARK(BM_offscreen_capture_headless)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
