@@ -369,7 +369,7 @@ TEST_F(DressupTest, TheBackKeyLeavesForTheLevels) {
     back();
     frames(1);
     EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_NE(screen_name(), "Dressup_playarea");
+    EXPECT_EQ(screen_name(), "level_screen");
 }
 
 }  // namespace

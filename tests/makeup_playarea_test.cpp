@@ -421,7 +421,7 @@ TEST_F(MakeupTest, TheBackKeyLeavesForTheLevels) {
     back();
     frames(1);
     EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_NE(screen_name(), "Makeup_screen_playarea");
+    EXPECT_EQ(screen_name(), "level_screen");
 }
 
 }  // namespace
