@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "app/GameApp.h"
@@ -17,6 +18,7 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "platform/desktop_host.h"
+#include "platform/runner/monkey.h"
 #include "platform/runner/options.h"
 #include "platform/runner/runner.h"
 #include "platform/runner/script.h"
@@ -40,7 +42,7 @@ bool save_frame(engine::SdlCanvas& canvas, const std::string& file) {
     return engine::save_png(file, canvas.pixel_width(), canvas.pixel_height(), px.data());
 }
 
-int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) {
+int run_headless(const Options& o, GameApp* app, const engine::LogCapture* log) {
     auto canvas = engine::SdlCanvas::headless(768, 1024);
     if (!canvas) {
         std::fprintf(stderr, "glowup: no software renderer\n");
@@ -52,6 +54,12 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) 
     hooks.foreground = [app] { app->will_enter_foreground(); };
 
     if (!o.tour.empty()) return run_tour(o.tour, hooks);
+    if (o.monkey) {
+        const uint32_t seed = o.seed.value_or(1);
+        const MonkeyReport r = run_monkey(*o.monkey, seed, hooks);
+        std::fputs(describe(r, seed).c_str(), stdout);
+        return r.ok() ? 0 : 1;
+    }
 
     if (o.script.empty()) {  // nothing to play: a minute of the game
         Director::get().run_for(60);
@@ -69,7 +77,7 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) 
         std::fprintf(stderr, "glowup: %s: %s\n", o.script.c_str(), parsed.error.c_str());
         return 2;
     }
-    const RunResult r = run_script(parsed.commands, log, hooks);
+    const RunResult r = run_script(parsed.commands, *log, hooks);
     if (r.status != 0) std::fprintf(stderr, "glowup: %s: %s\n", o.script.c_str(), r.message.c_str());
     return r.status;
 }
@@ -160,7 +168,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::LogCapture log;  // every line since start, for the script's expect-log
+    // Every line since start, for the script's expect-log (not kept for the monkey's long runs).
+    std::optional<engine::LogCapture> log;
+    if (!o.monkey) log.emplace();
+    else engine::set_stderr_logging(false);  // its report goes to stdout; --log keeps the lines
     if (!o.log_file.empty() && !engine::set_log_file(o.log_file)) {
         std::fprintf(stderr, "glowup: cannot write the log file %s\n", o.log_file.c_str());
         return 2;
@@ -209,7 +220,7 @@ int main(int argc, char** argv) {
     app->init_surface_attributes();
     app->did_finish_launching();
 
-    const int status = o.headless ? run_headless(o, app, log) : run_window(app, window);
+    const int status = o.headless ? run_headless(o, app, log ? &*log : nullptr) : run_window(app, window);
     Director::get().reset();
     engine::TextureCache::get().clear();
     if (window) SDL_DestroyWindow(window);

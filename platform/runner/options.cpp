@@ -16,7 +16,10 @@ const char* usage_text() {
   --language CODE       the device language, two letters (default: from the locale)
   --host-scale F        what the desktop host answers to "getScaleLevel" (default 1.0)
   --log FILE            also write every engine log line to FILE, one per line, exactly as logged
-  --seed N              seed of the game's random source
+  --seed N              seed of the game's random source (and of the monkey's)
+  --monkey N            headless: N random events (taps, drags, two fingers, back, background)
+                        from launch, the game's promises checked on every frame; prints a report;
+                        exit status 1 when a promise is broken
   --print-settings      print the stored keys as key=value lines, one per line, and exit
   --help
 exit status: 0 the script ran to its end; 1 an expect failed; 2 bad usage or a bad script line
@@ -58,6 +61,17 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--script") { if (!value(o.script)) return r; }
         else if (a == "--tour") { if (!value(o.tour)) return r; o.headless = true; }
+        else if (a == "--monkey") {
+            if (!value(v)) return r;
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end || v[0] == '-') {
+                r.error = "--monkey takes a whole number of events";
+                return r;
+            }
+            o.monkey = n;
+            o.headless = true;
+        }
         else if (a == "--assets") { if (!value(o.assets)) return r; }
         else if (a == "--data") { if (!value(o.data)) return r; }
         else if (a == "--log") { if (!value(o.log_file)) return r; }

@@ -16,6 +16,7 @@ struct Options {
     bool print_settings = false;
     bool help = false;
     std::string tour;  // folder for the headless tour's pictures
+    std::optional<unsigned long long> monkey;  // events for the monkey to play
 };
 
 struct OptionsParse {

@@ -1,0 +1,331 @@
+#include "platform/runner/monkey.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/screen.h"
+#include "engine/button_menu.h"
+#include "engine/director.h"
+#include "engine/image_node.h"
+#include "engine/layer.h"
+#include "engine/settings_store.h"
+#include "screens/dressup/dressup_playarea.h"
+#include "screens/makeup/makeup_playarea.h"
+#include "screens/spa/spa_screen_playarea.h"
+
+using engine::Director;
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kWidth = 768, kHeight = 1024;
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kLongestInputOff = 2.0;
+constexpr size_t kEventsKept = 24;  // told with a failure
+
+// Where the child's finger may go: the middle of something drawn on the screen.
+struct Target {
+    Vec2 at;
+    int weight;  // buttons count more than pictures, big pictures (backgrounds) less
+};
+
+// The node's content box, seen on the screen.
+engine::Rect seen_box(const Node* n) {
+    const engine::Size s = n->content_size();
+    return n->node_to_world().apply(engine::Rect{{0, 0}, s});
+}
+
+bool on_screen(const engine::Rect& b) {
+    return b.size.width > 0 && b.size.height > 0 && b.max_x() > 0 && b.min_x() < kWidth && b.max_y() > 0 &&
+           b.min_y() < kHeight;
+}
+
+Vec2 middle(const engine::Rect& b) {
+    return {std::clamp(b.min_x() + b.size.width / 2, 0.0f, kWidth), std::clamp(b.min_y() + b.size.height / 2, 0.0f, kHeight)};
+}
+
+void collect(Node* n, std::vector<Target>& out) {
+    if (!n->visible()) return;
+    if (auto* b = dynamic_cast<engine::ImageButton*>(n)) {
+        auto* menu = dynamic_cast<engine::ButtonMenu*>(b->parent());
+        const engine::Rect box = seen_box(b);
+        if (menu && menu->visible() && menu->is_enabled() && b->is_enabled() && on_screen(box)) out.push_back({middle(box), 6});
+        return;  // its own pictures are the button
+    }
+    if (dynamic_cast<engine::ImageNode*>(n)) {
+        const engine::Rect box = seen_box(n);
+        const float area = box.size.width * box.size.height;
+        if (on_screen(box) && n->opacity() > 0) out.push_back({middle(box), area > kWidth * kHeight / 4 ? 1 : area > 200 * 200 ? 3 : 6});
+    }
+    for (Node* c : n->children()) collect(c, out);
+}
+
+class Monkey {
+public:
+    Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report) : rng_(seed), hooks_(hooks), r_(report) {}
+
+    void play(uint64_t events) {
+        frame();
+        for (uint64_t i = 0; i < events && r_.ok(); ++i) {
+            ++r_.events;
+            event();
+            const int rest = pick(0, 100) < 70 ? pick(0, 20) : pick(20, 150);
+            for (int f = 0; f < rest && r_.ok(); ++f) frame();
+        }
+        if (r_.ok()) check_settings_file();
+        if (!r_.ok()) r_.last_events.assign(trail_.begin(), trail_.end());
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    float pickf(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
+
+    void note(const std::string& what) {
+        trail_.push_back("#" + std::to_string(r_.events) + " @" + std::to_string(Director::get().frame_count()) + " " + what);
+        if (trail_.size() > kEventsKept) trail_.pop_front();
+    }
+    static std::string at(Vec2 p) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.1f %.1f", p.x, p.y);
+        return buf;
+    }
+
+    // A point the finger goes to: mostly something on the screen, now and then anywhere.
+    Vec2 somewhere() {
+        std::vector<Target> targets;
+        if (engine::Scene* s = Director::get().running_scene()) collect(s, targets);
+        if (targets.empty() || pick(0, 9) == 0) return {pickf(0, kWidth), pickf(0, kHeight)};
+        int total = 0;
+        for (const Target& t : targets) total += t.weight;
+        int w = pick(0, total - 1);
+        for (const Target& t : targets) {
+            if (w < t.weight) return t.at + Vec2{pickf(-6, 6), pickf(-6, 6)};
+            w -= t.weight;
+        }
+        return targets.back().at;
+    }
+
+    void event() {
+        const int kind = pick(0, 99);
+        if (kind < 45) tap(1, somewhere());
+        else if (kind < 70) drag();
+        else if (kind < 78) two_fingers();
+        else if (kind < 86) long_press();
+        else if (kind < 93) back();
+        else if (kind < 97) away();
+        else idle();
+    }
+
+    void tap(int id, Vec2 p) {
+        note("tap " + at(p));
+        input().touch_began(id, p);
+        frames(pick(1, 6));
+        input().touch_ended(id, p);
+        frame();
+    }
+
+    void long_press() {
+        const Vec2 p = somewhere();
+        note("press " + at(p));
+        input().touch_began(1, p);
+        frames(pick(30, 150));
+        input().touch_ended(1, p);
+        frame();
+    }
+
+    // From one thing to another (a tool to the face), wandering a little; sometimes the system
+    // takes the touch away at the end.
+    void drag() {
+        const Vec2 from = somewhere();
+        const Vec2 to = pick(0, 3) ? somewhere() : Vec2{pickf(0, kWidth), pickf(0, kHeight)};
+        const int n = pick(4, 150);
+        const float wobble = pick(0, 1) ? pickf(0, 40) : 0;
+        note("drag " + at(from) + " -> " + at(to) + " in " + std::to_string(n) + " frames");
+        input().touch_began(1, from);
+        frame();
+        Vec2 p = from;
+        for (int i = 1; i <= n && r_.ok(); ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            p = from + (to - from) * t + Vec2{pickf(-wobble, wobble), pickf(-wobble, wobble)};
+            input().touch_moved(1, p);
+            frame();
+            if (i == n / 2 && pick(0, 40) == 0) away();  // the phone rings mid-drag
+        }
+        if (pick(0, 15) == 0) input().touch_cancelled(1, p);
+        else input().touch_ended(1, p);
+        frame();
+    }
+
+    // Two fingers at once: down together or one after the other, lifted in either order.
+    void two_fingers() {
+        const Vec2 a = somewhere(), b = somewhere();
+        note("two fingers " + at(a) + " and " + at(b));
+        input().touch_began(1, a);
+        if (pick(0, 1)) frames(pick(1, 4));
+        input().touch_began(2, b);
+        frames(pick(0, 5));
+        if (pick(0, 2) == 0) {
+            input().touch_moved(2, b + Vec2{pickf(-50, 50), pickf(-50, 50)});
+            frame();
+        }
+        if (pick(0, 1)) {
+            input().touch_ended(1, a);
+            frames(pick(0, 3));
+            input().touch_ended(2, b);
+        } else {
+            input().touch_ended(2, b);
+            frames(pick(0, 3));
+            input().touch_ended(1, a);
+        }
+        frame();
+    }
+
+    void back() {
+        note("back");
+        input().key_pressed(engine::Key::Back);
+        if (pick(0, 1)) frames(pick(1, 3));
+        input().key_released(engine::Key::Back);
+        frame();
+    }
+
+    // To the background and back after a short spell (no frame runs meanwhile).
+    void away() {
+        note("background");
+        if (hooks_.background) hooks_.background();
+        frames(pick(0, 30));
+        if (hooks_.foreground) hooks_.foreground();
+        frame();
+    }
+
+    void idle() {
+        note("idle");
+        frames(pick(60, 240));
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n && r_.ok(); ++i) frame();
+    }
+
+    void frame() {
+        Director& d = Director::get();
+        d.step(kFrame);
+        ++r_.frames;
+        check(d);
+    }
+
+    void fail(const std::string& why) {
+        if (r_.ok()) r_.failure = why;
+    }
+
+    void check(Director& d) {
+        Screen* screen = running_screen();
+        if (!screen) {
+            if (d.is_animating()) fail("no screen on the stage");
+            return;
+        }
+        if (screen != screen_) {  // a new visit
+            screen_ = screen;
+            spa_step_ = -1;
+        }
+        if (!d.is_animating()) return;
+        ++r_.seen[screen->type_name()];
+        for (Node* c : screen->children()) {  // popups and panels over the screen
+            if (!dynamic_cast<engine::Layer*>(c) || !c->visible() || !on_screen(seen_box(c))) continue;
+            const std::string name = c->type_name();
+            if (name != "Layer" && name != "ColorLayer") ++r_.seen[name];
+        }
+
+        // Input: off since when, in game time.
+        if (d.dispatcher().is_enabled()) {
+            off_since_ = -1;
+        } else {
+            if (off_since_ < 0) off_since_ = d.time();
+            const double off = d.time() - off_since_;
+            r_.longest_input_off = std::max(r_.longest_input_off, off);
+            if (off > kLongestInputOff + kFrame / 2) fail("input off for more than 2.0 s on " + std::string(screen->type_name()));
+        }
+
+        if (auto* m = dynamic_cast<Makeup_screen_playarea*>(screen)) {
+            const int open[] = {m->lens_open, m->eye_lash_open, m->eye_shadow_open, m->hair_open,
+                                m->lip_open, m->blusher_open, m->earring_open, m->necklace_open};
+            if (std::count_if(std::begin(open), std::end(open), [](int o) { return o != 0; }) > 1)
+                fail("two makeup categories open at once");
+        }
+        if (auto* dr = dynamic_cast<Dressup_playarea*>(screen)) {
+            const int open[] = {dr->hair_open, dr->earring_open, dr->necklace_open, dr->dress_open, dr->bracelet_open, dr->shoe_open};
+            if (std::count_if(std::begin(open), std::end(open), [](int o) { return o != 0; }) > 1)
+                fail("two dress-up categories open at once");
+        }
+        if (auto* spa = dynamic_cast<spa_screen_playarea*>(screen)) {
+            if (spa->tool_needto_use < spa_step_)
+                fail("the spa went back from step " + std::to_string(spa_step_) + " to " + std::to_string(spa->tool_needto_use));
+            spa_step_ = spa->tool_needto_use;
+        }
+        const std::string bad = bad_keys(engine::SettingsStore::shared()->values());
+        if (!bad.empty()) fail("stored keys: " + bad);
+    }
+
+    // Keys and values the game never writes.
+    static std::string bad_keys(const std::map<std::string, int>& values) {
+        std::string bad;
+        for (const auto& [k, v] : values) {
+            const bool ok = ((k == "temp2" || k == "temp") && v == 1) || (k == "set_language" && v >= 1 && v <= 11) ||
+                            (k == "chack_lock_level" && v == 2);
+            if (!ok) bad += k + "=" + std::to_string(v) + " ";
+        }
+        return bad;
+    }
+
+    void check_settings_file() {
+        engine::SettingsStore* store = engine::SettingsStore::shared();
+        std::ifstream in(store->file_path(), std::ios::binary);
+        if (!in) return fail("no settings file at " + store->file_path());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::map<std::string, int> values;
+        std::string why;
+        if (!engine::SettingsStore::parse(text.str(), values, why)) return fail("the settings file is broken: " + why);
+        if (values != store->values()) return fail("the settings file differs from the keys in memory");
+        const std::string bad = bad_keys(values);
+        if (!bad.empty()) fail("stored keys in the file: " + bad);
+    }
+
+    std::mt19937 rng_;
+    const RunnerHooks& hooks_;
+    MonkeyReport& r_;
+    std::deque<std::string> trail_;
+    Screen* screen_ = nullptr;
+    int spa_step_ = -1;
+    double off_since_ = -1;
+};
+
+}  // namespace
+
+MonkeyReport run_monkey(uint64_t events, uint32_t seed, const RunnerHooks& hooks) {
+    MonkeyReport report;
+    Monkey(seed, hooks, report).play(events);
+    return report;
+}
+
+std::string describe(const MonkeyReport& r, uint32_t seed) {
+    std::ostringstream out;
+    out << "Glowup monkey, seed " << seed << ": " << r.events << " events, " << r.frames << " frames ("
+        << static_cast<uint64_t>(static_cast<double>(r.frames) * kFrame) << " s of play), longest input pause "
+        << r.longest_input_off << " s\n";
+    out << "seen:";
+    for (const auto& [name, frames] : r.seen) out << " " << name << "(" << frames << ")";
+    out << "\n";
+    if (r.ok()) {
+        out << "no broken promise\n";
+    } else {
+        out << "FAILED: " << r.failure << "\nthe last events:\n";
+        for (const std::string& e : r.last_events) out << "  " << e << "\n";
+    }
+    return out.str();
+}
