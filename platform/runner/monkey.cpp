@@ -49,18 +49,25 @@ Vec2 middle(const engine::Rect& b) {
     return {std::clamp(b.min_x() + b.size.width / 2, 0.0f, kWidth), std::clamp(b.min_y() + b.size.height / 2, 0.0f, kHeight)};
 }
 
+// Small things are what a child aims at; a picture as big as the screen is mostly background.
+int weight_of(const engine::Rect& box, bool button) {
+    const float area = box.size.width * box.size.height;
+    if (area > kWidth * kHeight / 4) return 1;
+    return (area > 200 * 200 ? 3 : 6) + (button ? 2 : 0);
+}
+
 void collect(Node* n, std::vector<Target>& out) {
     if (!n->visible()) return;
     if (auto* b = dynamic_cast<engine::ImageButton*>(n)) {
         auto* menu = dynamic_cast<engine::ButtonMenu*>(b->parent());
         const engine::Rect box = seen_box(b);
-        if (menu && menu->visible() && menu->is_enabled() && b->is_enabled() && on_screen(box)) out.push_back({middle(box), 6});
+        if (menu && menu->visible() && menu->is_enabled() && b->is_enabled() && on_screen(box))
+            out.push_back({middle(box), weight_of(box, true)});
         return;  // its own pictures are the button
     }
     if (dynamic_cast<engine::ImageNode*>(n)) {
         const engine::Rect box = seen_box(n);
-        const float area = box.size.width * box.size.height;
-        if (on_screen(box) && n->opacity() > 0) out.push_back({middle(box), area > kWidth * kHeight / 4 ? 1 : area > 200 * 200 ? 3 : 6});
+        if (on_screen(box) && n->opacity() > 0) out.push_back({middle(box), weight_of(box, false)});
     }
     for (Node* c : n->children()) collect(c, out);
 }
@@ -96,8 +103,15 @@ private:
         return buf;
     }
 
-    // A point the finger goes to: mostly something on the screen, now and then anywhere.
+    // A point the finger goes to: mostly something on the screen, now and then anywhere, and
+    // often the same thing again, as children do.
     Vec2 somewhere() {
+        if (pick(0, 9) < 3 && last_screen_ == running_screen()) return last_ + Vec2{pickf(-3, 3), pickf(-3, 3)};
+        last_ = fresh_point();
+        last_screen_ = running_screen();
+        return last_;
+    }
+    Vec2 fresh_point() {
         std::vector<Target> targets;
         if (engine::Scene* s = Director::get().running_scene()) collect(s, targets);
         if (targets.empty() || pick(0, 9) == 0) return {pickf(0, kWidth), pickf(0, kHeight)};
@@ -113,11 +127,11 @@ private:
 
     void event() {
         const int kind = pick(0, 99);
-        if (kind < 45) tap(1, somewhere());
-        else if (kind < 70) drag();
-        else if (kind < 78) two_fingers();
-        else if (kind < 86) long_press();
-        else if (kind < 93) back();
+        if (kind < 50) tap(1, somewhere());
+        else if (kind < 75) drag();
+        else if (kind < 83) two_fingers();
+        else if (kind < 90) long_press();
+        else if (kind < 94) back();
         else if (kind < 97) away();
         else idle();
     }
@@ -301,6 +315,8 @@ private:
     MonkeyReport& r_;
     std::deque<std::string> trail_;
     Screen* screen_ = nullptr;
+    Vec2 last_{0, 0};
+    const Screen* last_screen_ = nullptr;
     int spa_step_ = -1;
     double off_since_ = -1;
 };

@@ -1,0 +1,132 @@
+// A child let loose on the game from launch: a few seeds of the monkey, every screen and activity
+// reached, no promise broken (crashes, leaks and invalid accesses are the sanitizer build's part).
+// And the monkey's checks themselves: each catches the fault it is there for.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "app/GameApp.h"
+#include "app/scene_factories.h"
+#include "game_fixture.h"
+#include "platform/desktop_host.h"
+#include "platform/runner/monkey.h"
+#include "screens/makeup/makeup_playarea.h"
+#include "screens/spa/spa_screen_playarea.h"
+
+namespace {
+
+class MonkeyTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::set_stderr_logging(false);
+    }
+    void TearDown() override {
+        engine::Director::get().reset();
+        app_.reset();
+        uninstall_desktop_host();
+        engine::set_stderr_logging(true);
+        GameTest::TearDown();
+    }
+
+    // As the program starts the game.
+    void launch(float host_scale) {
+        install_desktop_host(host_scale, nullptr);
+        engine::Director::get().reset();
+        app_.reset(glowup_native_entry());
+        app_->init_surface_attributes();
+        app_->did_finish_launching();
+    }
+    RunnerHooks hooks() {
+        RunnerHooks h;
+        h.background = [this] { app_->did_enter_background(); };
+        h.foreground = [this] { app_->will_enter_foreground(); };
+        return h;
+    }
+    MonkeyReport play(uint64_t events, uint32_t seed) {
+        const RunnerHooks h = hooks();
+        MonkeyReport r = run_monkey(events, seed, h);
+        log.clear();  // the lines of a long run are not needed
+        return r;
+    }
+
+    std::unique_ptr<GameApp> app_;
+};
+
+struct SeededRun {
+    uint32_t seed;
+    float host_scale;  // what the host answers for the banner's strip (1.0: no answer)
+    uint64_t events;
+};
+
+const SeededRun kRuns[] = {{3, 1.0f, 1500}, {4, 0.9f, 1500}, {8, 1.0f, 1500}};
+
+TEST_F(MonkeyTest, SeededChildrenReachEveryScreenAndBreakNoPromise) {
+    std::set<std::string> seen;
+    for (const SeededRun& run : kRuns) {
+        engine::Random::shared().seed(run.seed);  // as `glowup --monkey N --seed S --host-scale F` plays it
+        launch(run.host_scale);
+        const MonkeyReport r = play(run.events, run.seed);
+        EXPECT_TRUE(r.ok()) << describe(r, run.seed);
+        EXPECT_EQ(r.events, run.events);
+        EXPECT_LE(r.longest_input_off, 2.0 + 1.0 / 120);
+        for (const auto& [name, frames] : r.seen) seen.insert(name);
+        std::printf("%s", describe(r, run.seed).c_str());
+    }
+    // The description page and the rate-us popup have no way in that a finger can reach.
+    for (const char* screen : {"Loading_Screen", "HelloWorld", "LanguageSelection", "level_screen", "spa_screen_playarea",
+                               "Makeup_screen_playarea", "Dressup_playarea", "photo_view_playarea"})
+        EXPECT_TRUE(seen.count(screen)) << screen << " never reached";
+}
+
+// Faults planted in the game, each of which the monkey must report.
+struct Planted {
+    const char* name;
+    std::function<void()> plant;  // after launch, before the monkey plays
+    const char* report;           // what the failure says
+};
+
+const Planted kPlanted[] = {
+    {"input_left_off", [] { Screen::input_off(); }, "input off for more than 2.0 s"},
+    {"a_key_the_game_never_writes", [] { engine::SettingsStore::shared()->set_int("bonus", 1); }, "stored keys: bonus=1"},
+    {"a_language_out_of_range", [] { engine::SettingsStore::shared()->set_int("set_language", 12); }, "stored keys: set_language=12"},
+    {"two_makeup_categories_open",
+     [] {
+         engine::Director::get().replace_scene(make_makeup_scene());
+         engine::Director::get().step_frames(1);
+         auto* m = dynamic_cast<Makeup_screen_playarea*>(running_screen());
+         ASSERT_NE(m, nullptr);
+         m->lens_open = m->lip_open = 1;
+     },
+     "two makeup categories open at once"},
+    {"the_spa_going_back",
+     [] {
+         engine::Director::get().replace_scene(make_spa_scene());
+         engine::Director::get().step_frames(1);
+         auto* s = dynamic_cast<spa_screen_playarea*>(running_screen());
+         ASSERT_NE(s, nullptr);
+         s->tool_needto_use = 5;
+         s->schedule_once("planted", [s](float) { s->tool_needto_use = 2; }, 0.05f);
+     },
+     "the spa went back from step 5 to 2"},
+};
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.name; }
+
+class MonkeyCatches : public MonkeyTest, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(MonkeyCatches, ThePlantedFault) {
+    launch(1.0f);
+    engine::Director::get().step_frames(11 * 60);  // past the loading screen
+    GetParam().plant();
+    if (HasFatalFailure()) return;
+    const MonkeyReport r = play(300, 9);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.failure.rfind(GetParam().report, 0), 0u) << r.failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MonkeyCatches, ::testing::ValuesIn(kPlanted), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
