@@ -16,6 +16,7 @@
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
+#include "screens/spa/spa_tools.h"
 
 using engine::Director;
 using engine::Node;
@@ -127,7 +128,9 @@ private:
 
     void event() {
         const int kind = pick(0, 99);
-        if (kind < 50) tap(1, somewhere());
+        auto* spa = dynamic_cast<spa_screen_playarea*>(running_screen());
+        if (spa && kind < 30 && spa->tool_needto_use >= 1 && spa->tool_needto_use <= spa::kSteps) treat(*spa);
+        else if (kind < 50) tap(1, somewhere());
         else if (kind < 75) drag();
         else if (kind < 83) two_fingers();
         else if (kind < 90) long_press();
@@ -139,7 +142,7 @@ private:
     void tap(int id, Vec2 p) {
         note("tap " + at(p));
         input().touch_began(id, p);
-        frames(pick(1, 6));
+        frames(pick(0, 6));  // a quick finger is up within the same frame
         input().touch_ended(id, p);
         frame();
     }
@@ -169,10 +172,55 @@ private:
             p = from + (to - from) * t + Vec2{pickf(-wobble, wobble), pickf(-wobble, wobble)};
             input().touch_moved(1, p);
             frame();
-            if (i == n / 2 && pick(0, 40) == 0) away();  // the phone rings mid-drag
+            if (i == n / 2) {
+                const int odd = pick(0, 59);
+                if (odd == 0) away();  // the phone rings mid-drag
+                else if (odd == 1) back();
+                else if (odd < 6) tap(2, somewhere());  // another finger meanwhile
+            }
         }
         if (pick(0, 15) == 0) input().touch_cancelled(1, p);
         else input().touch_ended(1, p);
+        frame();
+    }
+
+    // A child who knows the spa: takes the step's tool from the panel and rubs it over the face,
+    // over what the tool works on, for a while.
+    void treat(spa_screen_playarea& spa) {
+        const spa::Tool& tool = spa::tool(spa.tool_needto_use);
+        engine::Node* icon = spa.*tool.icon;
+        if (!icon || !spa.tool_panel) return tap(1, somewhere());
+        const Vec2 from = spa.tool_panel->to_world_space(icon->position());
+        std::vector<Node*> spots;
+        auto add = [&](Node* const* nodes, int n) { spots.insert(spots.end(), nodes, nodes + n); };
+        switch (tool.group) {
+        case spa::Group::Pimples: add(spa.pimples, 6); break;
+        case spa::Group::Marks: add(spa.pimple_dots, 6); break;
+        case spa::Group::Hairs: add(spa.eyebrow_hairs, 6); break;
+        case spa::Group::None: break;
+        }
+        if (tool.effect == spa::Effect::Towel || tool.effect == spa::Effect::Shower) add(spa.water_drops, 10);
+        if (tool.effect == spa::Effect::DarkRemover) spots.insert(spots.end(), {spa.left_dark_part, spa.right_dark_part});
+        if (tool.target) spots.push_back(spa.*tool.target);
+        if (spots.empty() || pick(0, 3) == 0) spots.push_back(spa.character);
+        const Vec2 follow = tool.marker.node ? tool.marker.follow : Vec2{0, 0};
+        note("treat step " + std::to_string(spa.tool_needto_use) + " from " + at(from));
+        input().touch_began(1, from);
+        frame();
+        Vec2 p = from;
+        const int moves = pick(60, 400);
+        for (int i = 0; i < moves && r_.ok() && running_screen() == &spa; ++i) {
+            Node* spot = spots[static_cast<size_t>(pick(0, static_cast<int>(spots.size()) - 1))];
+            if (!spot) continue;
+            const Vec2 goal = (spot->parent() ? spot->parent()->to_world_space(spot->position()) : spot->position()) - follow;
+            for (int k = 0; k < 6 && r_.ok(); ++k) {
+                p = p + (goal - p) * 0.4f + Vec2{pickf(-2, 2), pickf(-2, 2)};
+                input().touch_moved(1, p);
+                frame();
+            }
+            i += 6;
+        }
+        input().touch_ended(1, p);
         frame();
     }
 
@@ -280,6 +328,7 @@ private:
             if (spa->tool_needto_use < spa_step_)
                 fail("the spa went back from step " + std::to_string(spa_step_) + " to " + std::to_string(spa->tool_needto_use));
             spa_step_ = spa->tool_needto_use;
+            r_.deepest_spa_step = std::max(r_.deepest_spa_step, spa_step_);
         }
         const std::string bad = bad_keys(engine::SettingsStore::shared()->values());
         if (!bad.empty()) fail("stored keys: " + bad);
@@ -333,7 +382,7 @@ std::string describe(const MonkeyReport& r, uint32_t seed) {
     std::ostringstream out;
     out << "Glowup monkey, seed " << seed << ": " << r.events << " events, " << r.frames << " frames ("
         << static_cast<uint64_t>(static_cast<double>(r.frames) * kFrame) << " s of play), longest input pause "
-        << r.longest_input_off << " s\n";
+        << r.longest_input_off << " s, deepest spa step " << r.deepest_spa_step << "\n";
     out << "seen:";
     for (const auto& [name, frames] : r.seen) out << " " << name << "(" << frames << ")";
     out << "\n";

@@ -21,6 +21,7 @@ struct MonkeyReport {
     uint64_t frames = 0;                    // frames stepped (the background's included)
     std::map<std::string, uint64_t> seen;   // screens and popups by class name: frames on stage
     double longest_input_off = 0;           // seconds of game time
+    int deepest_spa_step = 0;               // the furthest the spa's treatment came (18: done)
     std::string failure;                    // the first broken promise, empty when none
     std::vector<std::string> last_events;   // the events that led to the failure, oldest first
     bool ok() const { return failure.empty(); }
