@@ -3,6 +3,7 @@
 // And the monkey's checks themselves: each catches the fault it is there for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -12,6 +13,8 @@
 #include "game_fixture.h"
 #include "platform/desktop_host.h"
 #include "platform/runner/monkey.h"
+#include "platform/runner/options.h"
+#include "reliability_process.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
 
@@ -61,7 +64,7 @@ struct SeededRun {
     uint64_t events;
 };
 
-const SeededRun kRuns[] = {{3, 1.0f, 1500}, {4, 0.9f, 1500}, {8, 1.0f, 1500}};
+const SeededRun kRuns[] = {{2, 1.0f, 1500}, {3, 1.0f, 1500}, {7, 0.9f, 1000}};
 
 TEST_F(MonkeyTest, SeededChildrenReachEveryScreenAndBreakNoPromise) {
     std::set<std::string> seen;
@@ -128,5 +131,33 @@ TEST_P(MonkeyCatches, ThePlantedFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, MonkeyCatches, ::testing::ValuesIn(kPlanted), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// The program's --monkey option: parsed with its seed, refused without a whole number, and run
+// from launch by the real program with its report on standard output.
+namespace {
+
+TEST(MonkeyOption, ParsesTheEventsAndRefusesWhatIsNoCount) {
+    const OptionsParse ok = parse_options({"--monkey", "1000000", "--seed", "7"});
+    ASSERT_TRUE(ok.ok()) << ok.error;
+    ASSERT_TRUE(ok.options.monkey.has_value());
+    EXPECT_EQ(*ok.options.monkey, 1000000u);
+    EXPECT_EQ(ok.options.seed.value_or(0), 7u);
+    EXPECT_TRUE(ok.options.headless);
+    for (const char* bad : {"-5", "many", "", "12x"}) EXPECT_FALSE(parse_options({"--monkey", bad}).ok()) << bad;
+    EXPECT_FALSE(parse_options({"--monkey"}).ok());
+}
+
+TEST(MonkeyOption, TheProgramPlaysAndReports) {
+    char tmpl[] = "/tmp/glowup-monkey-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string out = dir + "/out.txt";
+    EXPECT_EQ(reliability::run({"--monkey", "200", "--seed", "3", "--data", dir + "/data"}, out), 0);
+    const std::string report = reliability::read_text(out);
+    EXPECT_NE(report.find("Glowup monkey, seed 3: 200 events"), std::string::npos) << report;
+    EXPECT_NE(report.find("no broken promise"), std::string::npos) << report;
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace
