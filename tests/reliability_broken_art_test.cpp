@@ -26,6 +26,7 @@ namespace {
 
 enum class Damage { Empty, Truncated, Garbage };
 const char* name_of(Damage d) { return d == Damage::Empty ? "empty" : d == Damage::Truncated ? "truncated" : "garbage"; }
+void PrintTo(Damage d, std::ostream* os) { *os << name_of(d); }
 
 // How many runs share out the files for one way of breaking them: each run breaks every n-th file,
 // so n runs break every file once in that way. GLOWUP_BROKEN_ART_SLICES sets n (default 6).
@@ -223,7 +224,7 @@ class BrokenArtSlices : public BrokenArt, public ::testing::WithParamInterface<D
 TEST_P(BrokenArtSlices, EachFileBrokenOnceInThisWay) {
     const Damage how = GetParam();
     ASSERT_GT(files_->size(), 400u);
-    std::set<std::string> tried, named_when_asked;
+    std::set<std::string> tried, named_when_asked, still_usable;
     const int n = slices();
     for (int slice = 0; slice < n; ++slice) {
         std::vector<std::string> broken;
@@ -237,9 +238,12 @@ TEST_P(BrokenArtSlices, EachFileBrokenOnceInThisWay) {
             tried.insert(f);
             const int named = times_named(f);
             EXPECT_LE(named, 1) << what << ": " << f << " named more than once";
-            if (asked_for(f) && must_be_named(f, how)) {
+            const bool asked = asked_for(f);
+            if (asked && must_be_named(f, how)) {
                 EXPECT_EQ(named, 1) << what << ": " << f << " is broken but not named in the log";
                 named_when_asked.insert(f);
+            } else if (asked && named == 0) {
+                still_usable.insert(f);
             }
         }
         // Files left whole are never named.
@@ -250,6 +254,8 @@ TEST_P(BrokenArtSlices, EachFileBrokenOnceInThisWay) {
     }
     EXPECT_EQ(tried.size(), files_->size());
     EXPECT_GT(named_when_asked.size(), 250u);
+    std::printf("%s: %zu files broken in %d runs, %zu of those the tour asked for named once each, %zu still usable\n",
+                name_of(how), tried.size(), n, named_when_asked.size(), still_usable.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BrokenArtSlices, ::testing::Values(Damage::Empty, Damage::Truncated, Damage::Garbage),

@@ -383,7 +383,7 @@ std::string describe(const MonkeyReport& r, uint32_t seed) {
     out << "Glowup monkey, seed " << seed << ": " << r.events << " events, " << r.frames << " frames ("
         << static_cast<uint64_t>(static_cast<double>(r.frames) * kFrame) << " s of play), longest input pause "
         << r.longest_input_off << " s, deepest spa step " << r.deepest_spa_step << "\n";
-    out << "seen:";
+    out << "frames on screen:";
     for (const auto& [name, frames] : r.seen) out << " " << name << "(" << frames << ")";
     out << "\n";
     if (r.ok()) {
