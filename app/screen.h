@@ -21,7 +21,7 @@ public:
     // The mean factor, the uniform scale of buttons.
     float mean_factor() const { return (scale_x + scale_y) / 2; }
     // A design point placed in the window.
-    engine::Vec2 at(float x, float y) const { return {x * win_size.width / 768.0f, y * win_size.height / 1024.0f}; }
+    engine::Vec2 at(float x, float y) const { return {x * (win_size.width / 768.0f), y * (win_size.height / 1024.0f)}; }
 
     const ScreenTraits& traits() const { return *traits_; }
     const char* type_name() const override { return traits_ ? traits_->name : "Screen"; }
