@@ -8,8 +8,6 @@
 #include "app/scene_factories.h"
 #include "engine/action.h"
 #include "engine/director.h"
-// The emitter is built here, which takes its simulation's full type.
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "screens/front/settings_panel.h"
 
