@@ -25,6 +25,8 @@ struct ColorF {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// Numbers a file leaves out read 0, except the duration (for ever), the blend (alpha) and the
+// emission rate (maxParticles / particleLifespan).
 struct ParticleConfig {
     // Limits that keep a broken or hostile file from costing the game memory or time. A value
     // beyond them is capped (one log line); a file beyond the byte limits is refused.

@@ -21,7 +21,7 @@ namespace {
 
 // Captures are big (768 x 1024) and written while the game runs: favour speed over file size.
 constexpr int kZlibLevel = 1;
-constexpr int kRowFilter = PNG_FILTER_SUB;
+constexpr int kRowFilter = PNG_FILTER_UP;  // measured fastest and smallest on captures at level 1
 
 struct Sink {
     FILE* file = nullptr;                // either a file ...

@@ -57,6 +57,15 @@ Color4B premultiply(Color4B c) {
 
 const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// The renderer cuts a copy's rectangle down to whole pixels. Turning leaves float noise on edges
+// that are whole pixels in truth (47.99999 for 48), which would cost the image a row and column
+// and a resampling pass on the software renderer: values that close to a whole pixel are taken
+// as that pixel.
+float snap_to_pixel(float v) {
+    const float r = std::round(v);
+    return std::abs(v - r) < 1e-3f ? r : v;
+}
+
 }  // namespace
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
@@ -70,6 +79,10 @@ SdlCanvas::~SdlCanvas() {
 }
 
 std::unique_ptr<SdlCanvas> SdlCanvas::for_window(SDL_Window* window, bool vsync) {
+    // SDL stops batching draws when the front-end picks a render driver by name; we never touch the
+    // driver's state behind SDL's back, so batching is safe, and it saves the driver a full state
+    // set-up per image.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     bool software = false;
@@ -150,7 +163,8 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
         return nullptr;
     }
     SDL_UpdateTexture(sdl, nullptr, t.pixels().data(), t.width() * 4);
-    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    // Smooth scaling where a GPU does it; the software renderer's smooth path is several times slower.
+    SDL_SetTextureScaleMode(sdl, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (!list) {
         list = new UploadedCopies;
         t.backend = list;
@@ -187,7 +201,7 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
     const Vec2 right = to_pixels(world.apply({content.width, 0})) - origin;  // along the image's rows
     const Vec2 up = to_pixels(world.apply({0, content.height})) - origin;    // bottom to top
     const Vec2 down{-up.x, -up.y};                                           // top row to bottom row
-    const float len_r = std::hypot(right.x, right.y), len_d = std::hypot(down.x, down.y);
+    const float len_r = snap_to_pixel(std::hypot(right.x, right.y)), len_d = snap_to_pixel(std::hypot(down.x, down.y));
     if (len_r < 1e-4f || len_d < 1e-4f) {
         if (one_off) SDL_DestroyTexture(sdl);
         return;
@@ -202,17 +216,20 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
         const bool mirrored = (-std::sin(rad) * down.x + std::cos(rad) * down.y) < 0;
         const Vec2 top_left = origin + up;
         const Vec2 centre = top_left + right * 0.5f + down * 0.5f;
-        const SDL_FRect dst{centre.x - len_r / 2, centre.y - len_d / 2, len_r, len_d};
-        SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(sdl, c.a);
+        const SDL_FRect dst{snap_to_pixel(centre.x - len_r / 2), snap_to_pixel(centre.y - len_d / 2), len_r, len_d};
+        // Most draws are untinted and opaque: leave the texture's modulation alone for them.
+        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+        const bool faded = c.a != 255;
+        if (tinted) SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
+        if (faded) SDL_SetTextureAlphaMod(sdl, c.a);
         const int flip = (mirrored != flip_y) ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
         if (std::abs(angle) < 1e-6)
             flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, sdl, nullptr, &dst)
                                   : SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
         else
             SDL_RenderCopyExF(renderer_, sdl, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip));
-        SDL_SetTextureColorMod(sdl, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sdl, 255);
+        if (tinted) SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        if (faded) SDL_SetTextureAlphaMod(sdl, 255);
     } else {
         // Sheared (a turned child of a parent scaled unevenly): textured triangles. The software
         // renderer's triangle filler loses precision on big triangles with big textures, so the quad

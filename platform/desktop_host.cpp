@@ -50,6 +50,14 @@ void build_host(State& s) {
         s.host.add_void(cls, name, "()V", nullptr);
 }
 
+// Whether the VM's class path holds the host class (the lookup logs what is missing).
+bool java_host_present() {
+    engine::HostMethod m;
+    if (!engine::find_static_method(m, AppActivityClassName, "getScaleLevel", "()F")) return false;
+    m.env->DeleteLocalRef(m.cls);
+    return true;
+}
+
 // Sets a system property of the Java VM (the Java host class reads its answers from them).
 bool set_java_property(const char* key, const std::string& value) {
     engine::HostMethod m;
@@ -75,7 +83,7 @@ bool set_java_property(const char* key, const std::string& value) {
 
 DesktopHost install_desktop_host(float host_scale, SDL_Window* window, const std::string& java_class_path) {
     uninstall_desktop_host();
-    if (!java_class_path.empty() && engine::start_java_vm(java_class_path) &&
+    if (!java_class_path.empty() && engine::start_java_vm(java_class_path) && java_host_present() &&
         set_java_property("glowup.host.scale", std::to_string(host_scale)))
         return DesktopHost::Java;
     state = std::make_unique<State>();

@@ -8,7 +8,8 @@
 //
 // Given a Java class path (holding org/glowup/app/AppActivity, built into the build tree), the calls
 // go instead to that class in a Java VM started inside the process, with the system property
-// glowup.host.scale set to host_scale; when the VM cannot be started the built-in host answers.
+// glowup.host.scale set to host_scale; when the VM cannot be started or its class path lacks the
+// host class, the built-in host answers.
 #include <string>
 
 struct SDL_Window;

@@ -11,6 +11,7 @@ packages=(
   espeak-ng lame sox
   clang libclang-rt-14-dev
   xvfb
+  libsfml-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,12 @@ namespace {
 
 constexpr const char* kProbe = "org/glowup/probe/HostProbe";
 
+// Ends a host call: nothing may be left pending, then the class reference goes.
+void release(engine::HostMethod& m) {
+    EXPECT_FALSE(m.env->ExceptionCheck());
+    m.env->DeleteLocalRef(m.cls);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Real Java VM
 
@@ -43,29 +49,30 @@ TEST_F(HostLookupJavaVm, FoundMethodsAreCalledAndAnswer) {
     ASSERT_NE(m.cls, nullptr);
     ASSERT_NE(m.id, nullptr);
     EXPECT_EQ(m.env->CallStaticIntMethod(m.cls, m.id), 42);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 
     ASSERT_TRUE(engine::find_static_method(m, kProbe, "half", "(F)F"));
     EXPECT_FLOAT_EQ(m.env->CallStaticFloatMethod(m.cls, m.id, 3.0f), 1.5f);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 
     const jlong big = (jlong{1} << 40) + 5;
     ASSERT_TRUE(engine::find_static_method(m, kProbe, "plusOne", "(J)J"));
     EXPECT_EQ(m.env->CallStaticLongMethod(m.cls, m.id, big), big + 1);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 
     ASSERT_TRUE(engine::find_static_method(m, kProbe, "isReady", "()Z"));
     EXPECT_EQ(m.env->CallStaticBooleanMethod(m.cls, m.id), JNI_TRUE);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 
     ASSERT_TRUE(engine::find_static_method(m, kProbe, "greeting", "()Ljava/lang/String;"));
     auto text = static_cast<jstring>(m.env->CallStaticObjectMethod(m.cls, m.id));
+    ASSERT_FALSE(m.env->ExceptionCheck());
     ASSERT_NE(text, nullptr);
     const char* chars = m.env->GetStringUTFChars(text, nullptr);
     EXPECT_STREQ(chars, "hello host");
     m.env->ReleaseStringUTFChars(text, chars);
     m.env->DeleteLocalRef(text);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
     EXPECT_FALSE(m.env->ExceptionCheck());
 }
 
@@ -105,7 +112,7 @@ TEST_F(HostLookupJavaVm, FailedLookupsLeaveNothingPendingAndLogOneLine) {
         // The next lookup on this thread works as before.
         ASSERT_TRUE(engine::find_static_method(m, kProbe, "answer", "()I"));
         EXPECT_EQ(m.env->CallStaticIntMethod(m.cls, m.id), 42);
-        m.env->DeleteLocalRef(m.cls);
+        release(m);
     }
 }
 
@@ -119,7 +126,7 @@ TEST_F(HostLookupJavaVm, ExceptionRaisedByAHostMethodIsCleared) {
     EXPECT_FALSE(m.env->ExceptionCheck());
     EXPECT_EQ(log.count_containing("fail"), 1);
     EXPECT_FALSE(engine::clear_host_exception(m.env, "fail"));
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 }
 
 TEST_F(HostLookupJavaVm, AnotherThreadGetsItsOwnEnvironment) {
@@ -132,7 +139,7 @@ TEST_F(HostLookupJavaVm, AnotherThreadGetsItsOwnEnvironment) {
         if (!engine::find_static_method(m, kProbe, "answer", "()I")) return;
         thread_env = m.env;
         answer = m.env->CallStaticIntMethod(m.cls, m.id);
-        m.env->DeleteLocalRef(m.cls);
+        release(m);
         JavaVM* vm = engine::java_vm();
         vm->DetachCurrentThread();
     });
@@ -149,7 +156,7 @@ TEST_F(HostLookupJavaVm, StartingAgainKeepsTheRunningVm) {
     EXPECT_EQ(engine::java_vm(), vm);
     engine::HostMethod m;
     ASSERT_TRUE(engine::find_static_method(m, kProbe, "answer", "()I"));
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +208,7 @@ TEST_F(HostLookupBuiltin, ArgumentsReachTheFunctionInEveryCallForm) {
     args[4].z = JNI_TRUE;
     EXPECT_DOUBLE_EQ(m.env->CallStaticDoubleMethodA(m.cls, m.id, args), expected);
     EXPECT_EQ(host_.calls_answered(), 3);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 }
 
 TEST_F(HostLookupBuiltin, EveryAnsweredCallWritesItsNameAndSignature) {
@@ -216,16 +223,16 @@ TEST_F(HostLookupBuiltin, EveryAnsweredCallWritesItsNameAndSignature) {
     engine::HostMethod m;
     ASSERT_TRUE(engine::find_static_method(m, kTestClass, "getScaleLevel", "()F"));
     EXPECT_FLOAT_EQ(m.env->CallStaticFloatMethod(m.cls, m.id), 0.8f);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
     ASSERT_TRUE(engine::find_static_method(m, kTestClass, "Submit_Score", "(J)V"));
     m.env->CallStaticVoidMethod(m.cls, m.id, (jlong{1} << 40) + 5);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
     ASSERT_TRUE(engine::find_static_method(m, kTestClass, "isOn", "()Z"));
     EXPECT_EQ(m.env->CallStaticBooleanMethod(m.cls, m.id), JNI_TRUE);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
     ASSERT_TRUE(engine::find_static_method(m, kTestClass, "extiDialog", "()V"));
     m.env->CallStaticVoidMethodA(m.cls, m.id, nullptr);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 
     EXPECT_EQ(score, (jlong{1} << 40) + 5);
     EXPECT_EQ(asked, 1);
@@ -273,7 +280,7 @@ TEST_F(HostLookupBuiltin, ReplacingAFunctionKeepsMethodIdsValid) {
     EXPECT_FLOAT_EQ(m.env->CallStaticFloatMethod(m.cls, m.id), 1.0f);
     host_.add(kTestClass, "getScaleLevel", "()F", [](const jvalue*) { return engine::host_float(0.8f); });
     EXPECT_FLOAT_EQ(m.env->CallStaticFloatMethod(m.cls, m.id), 0.8f);
-    m.env->DeleteLocalRef(m.cls);
+    release(m);
 }
 
 TEST_F(HostLookupBuiltin, OnlyMethodSignaturesAreAccepted) {

@@ -279,12 +279,19 @@ TEST_F(ParticlesTest, KeysReadTheirFieldsIncludingBothSpellingsOfTheVariances) {
     }
 }
 
-TEST_F(ParticlesTest, EmissionRateDefaultsToMaxParticlesOverLifespan) {
+TEST_F(ParticlesTest, LeftOutKeysTakeTheirDefaults) {
     auto rows = base_rows({{"maxParticles", 100}, {"particleLifespan", 4}});
-    std::erase_if(rows, [](const auto& r) { return r.first == "emissionRate"; });
+    std::erase_if(rows, [](const auto& r) { return r.first == "emissionRate" || r.first == "duration" || r.first == "emitterType"; });
+    LogCapture log;
     auto c = parse(plist_text(rows));
     ASSERT_TRUE(c);
-    EXPECT_FLOAT_EQ(c->emission_rate, 25);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FLOAT_EQ(c->emission_rate, 25);  // maxParticles / particleLifespan
+    EXPECT_LT(c->duration, 0);              // for ever
+    EXPECT_EQ(c->blend, Blend::Alpha);
+    EXPECT_EQ(c->mode, EmitterMode::Gravity);
+    EXPECT_FLOAT_EQ(c->speed.base, 0);
+    EXPECT_TRUE(c->texture_file.empty());
 }
 
 TEST_F(ParticlesTest, BlendFactorsMapToCanvasBlends) {
@@ -646,14 +653,14 @@ TEST_F(ParticlesTest, VerticesAreTwoTrianglesPerParticleShapedByTheImage) {
         Size image;
         double blend_src;
         float expect_w, expect_h;  // extent of the quad on the canvas
-        uint8_t expect_r;          // red of a half-transparent red particle
+        uint8_t expect_r;          // red of a half-transparent red particle: straight, for every blend
     };
     const Case cases[] = {
         {"wide image", 0, {8, 4}, 770, 20, 10, 255},
         {"tall image", 0, {4, 8}, 770, 10, 20, 255},
         {"no image", 0, {0, 0}, 770, 20, 20, 255},
         {"turned a quarter", 90, {8, 4}, 770, 10, 20, 255},
-        {"premultiplied", 0, {8, 8}, 1, 20, 20, 128},
+        {"premultiplied", 0, {8, 8}, 1, 20, 20, 255},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -1,0 +1,91 @@
+#pragma once
+// What the benchmarks that hold the game to a goal share: side-by-side timing with the two sides'
+// repetitions interleaved (so that a slow spell of the machine hits both), medians, and the one
+// line per goal that scripts/bench.sh collects:
+//   goal NAME: MEASURED (target TARGET) met|missed
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double now_s() {
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+inline double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// Seconds per call of each side: `reps` rounds, each timing `batch` calls of one side and then
+// `batch` calls of the other, the order swapped every round.
+struct Paired {
+    std::vector<double> a, b;      // seconds per call, one entry per round
+    std::vector<double> ratios;    // a / b of the same round
+    double median_a() const { return median(a); }
+    double median_b() const { return median(b); }
+    double median_ratio() const { return median(ratios); }
+};
+
+inline Paired interleave(int reps, int batch, const std::function<void()>& a, const std::function<void()>& b) {
+    Paired p;
+    auto timed = [batch](const std::function<void()>& f) {
+        const double t0 = now_s();
+        for (int i = 0; i < batch; ++i) f();
+        return (now_s() - t0) / batch;
+    };
+    for (int r = 0; r < reps; ++r) {
+        double ta, tb;
+        if (r % 2 == 0) {
+            ta = timed(a);
+            tb = timed(b);
+        } else {
+            tb = timed(b);
+            ta = timed(a);
+        }
+        p.a.push_back(ta);
+        p.b.push_back(tb);
+        p.ratios.push_back(tb > 0 ? ta / tb : 0);
+    }
+    return p;
+}
+
+// How many calls of the slower side make about `seconds` of work (at least 1).
+inline int batch_for(double seconds, const std::function<void()>& a, const std::function<void()>& b) {
+    a();
+    b();
+    const double t0 = now_s();
+    a();
+    b();
+    const double per = std::max(1e-7, (now_s() - t0) / 2);
+    return std::max(1, int(seconds / per));
+}
+
+// Repetitions from BENCH_REPS (the suite's knob for a quicker or steadier run).
+inline int reps(int fallback) {
+    if (const char* e = std::getenv("BENCH_REPS"); e && std::atoi(e) > 0) return std::atoi(e);
+    return fallback;
+}
+
+inline std::string fmt(const char* f, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+inline void goal(const std::string& name, const std::string& measured, const std::string& target, bool met) {
+    std::printf("goal %s: %s (target %s) %s\n", name.c_str(), measured.c_str(), target.c_str(), met ? "met" : "missed");
+    std::fflush(stdout);
+}
+
+}  // namespace bench
