@@ -48,7 +48,9 @@ TEST_F(SpaTest, CreamFillsTheMaskTwoAtATimeAndJumpsToFull) {
     while (spa->tool_using == 1 && moves < 200) {
         move(spa->face_mask->position() - offset + Vec2{moves % 2 ? 1.0f : -1.0f, 0});
         ++moves;
-        if (moves == 119) EXPECT_EQ(spa->face_mask->opacity(), 238);
+        if (moves == 119) {
+            EXPECT_EQ(spa->face_mask->opacity(), 238);
+        }
     }
     EXPECT_EQ(moves, 120);
     EXPECT_EQ(spa->face_mask->opacity(), 255);
@@ -92,7 +94,9 @@ TEST_F(SpaTest, ThirdShowerRaisesOnlyTheDropsItsOwnImagePasses) {
     wait(0.3);
     EXPECT_EQ(first->scale(), 1.0f);
     for (engine::Node* d : spa->water_drops)
-        if (d != first && !meets(spa->shower3_use, d)) EXPECT_EQ(d->scale(), 0.0f);
+        if (d != first && !meets(spa->shower3_use, d)) {
+            EXPECT_EQ(d->scale(), 0.0f);
+        }
     EXPECT_EQ(spa->tool_using, 9);
 }
 

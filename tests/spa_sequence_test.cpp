@@ -92,7 +92,9 @@ TEST_F(SpaTest, TouchEndingAwayFromEveryIconRunsTheCurrentBlock) {
         tap_at(away());
         EXPECT_EQ(spa->tool_needto_use, c.step_after);
         EXPECT_EQ(spa->tool_using, 500);
-        if (c.sound) EXPECT_EQ(audio().effects_played(c.sound), 1);
+        if (c.sound) {
+            EXPECT_EQ(audio().effects_played(c.sound), 1);
+        }
         EXPECT_TRUE(log.contains("tool_needto_use =" + std::to_string(c.step_after)));
         TearDown();
     }

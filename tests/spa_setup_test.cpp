@@ -74,7 +74,9 @@ TEST_F(SpaTest, ToolsInHandAndTheirSpotsWaitOffScreenAboveTheFace) {
         SCOPED_TRACE(p.step);
         engine::Node* spot = spa->*p.spot;
         EXPECT_LE(spot->position().y, -2000);
-        if (spot != nullptr && image_of(spot) == "1471709227_Star Red.png") EXPECT_FALSE(spot->visible());
+        if (spot != nullptr && image_of(spot) == "1471709227_Star Red.png") {
+            EXPECT_FALSE(spot->visible());
+        }
     }
     EXPECT_EQ(spa->cream_marker->z_order(), 500);
     EXPECT_EQ(spa->shower_marker->z_order(), 0);
