@@ -192,6 +192,7 @@ void measure(benchmark::State& state, bool in_window) {
             d.step(kFrame);
             canvas->clear({0, 0, 0, 255});
             d.draw(*canvas);
+            if (window) canvas->present();
         }
     }
     std::error_code ec;
