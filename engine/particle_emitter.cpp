@@ -36,6 +36,8 @@ TexturePtr texture_of(const ParticleConfigPtr& config) {
 
 }  // namespace
 
+ParticleEmitter* ParticleEmitter::create(const std::string& plist_file) { return make<ParticleEmitter>(plist_file); }
+
 bool ParticleEmitter::init(const std::string& plist_file) {
     file_ = plist_file;
     set_anchor({0, 0});

@@ -17,7 +17,7 @@ class ParticleSystem;
 class ParticleEmitter : public Node {
 public:
     // Never null: a missing or broken file gives an emitter that shows nothing (and one log line).
-    static ParticleEmitter* create(const std::string& plist_file) { return make<ParticleEmitter>(plist_file); }
+    static ParticleEmitter* create(const std::string& plist_file);
     bool init(const std::string& plist_file);
     ~ParticleEmitter() override;
 

@@ -155,12 +155,10 @@ void ParticleSystem::fill_vertices(std::vector<ColoredVertex>& out, Size image, 
             hw = 0.5f * image.width / image.height;
         }
     }
-    const bool premultiply = config_->blend == Blend::Premultiplied;
     for (size_t i = 0; i < count_; ++i) {
         const Particle& p = pool_[i];
-        const float a = clamp01(p.color.a);
-        Color4B col{to_byte(p.color.r), to_byte(p.color.g), to_byte(p.color.b), to_byte(a)};
-        if (premultiply) col = {to_byte(p.color.r * a), to_byte(p.color.g * a), to_byte(p.color.b * a), to_byte(a)};
+        // Straight colours: a canvas drawing with the premultiplied blend scales them itself.
+        const Color4B col{to_byte(p.color.r), to_byte(p.color.g), to_byte(p.color.b), to_byte(p.color.a)};
 
         // Clockwise turn: x' = x cos + y sin, y' = -x sin + y cos.
         const float rad = p.rotation * kDegToRad;

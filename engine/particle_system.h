@@ -64,7 +64,8 @@ public:
     // Null only for an emitter made without an effect.
     const ParticleConfigPtr& config() const { return config_; }
 
-    // Replaces `out` with two triangles per live particle, positions taken through `to_canvas`.
+    // Replaces `out` with two triangles per live particle, positions taken through `to_canvas`,
+    // colours straight (not premultiplied, whatever the effect's blend).
     // `image` is the particle image's size (its aspect shapes the quads; a particle's size is the
     // quad's longer side); an empty size gives square quads.
     void fill_vertices(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas) const;

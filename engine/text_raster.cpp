@@ -27,9 +27,11 @@ struct Fonts {
     std::set<std::string> reported;        // font files whose failure is already in the log
 };
 
+// Open fonts stay open for the life of the process (close_fonts() closes them early); the table
+// is never destroyed, so fonts still open at exit are not torn down behind SDL_ttf's back.
 Fonts& fonts() {
-    static Fonts f;
-    return f;
+    static Fonts* f = new Fonts;
+    return *f;
 }
 
 bool ttf_ready() {

@@ -8,6 +8,8 @@ export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLOWUP_SANITIZE=ON >/dev/null
+# The sanitizer build also runs the fuzz targets for a bounded time, where clang is there to build them.
+fuzz=""; command -v clang++ >/dev/null && fuzz="-DGLOWUP_FUZZ=ON"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLOWUP_SANITIZE=ON $fuzz >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 900)

@@ -653,14 +653,14 @@ TEST_F(ParticlesTest, VerticesAreTwoTrianglesPerParticleShapedByTheImage) {
         Size image;
         double blend_src;
         float expect_w, expect_h;  // extent of the quad on the canvas
-        uint8_t expect_r;          // red of a half-transparent red particle
+        uint8_t expect_r;          // red of a half-transparent red particle: straight, for every blend
     };
     const Case cases[] = {
         {"wide image", 0, {8, 4}, 770, 20, 10, 255},
         {"tall image", 0, {4, 8}, 770, 10, 20, 255},
         {"no image", 0, {0, 0}, 770, 20, 20, 255},
         {"turned a quarter", 90, {8, 4}, 770, 10, 20, 255},
-        {"premultiplied", 0, {8, 8}, 1, 20, 20, 128},
+        {"premultiplied", 0, {8, 8}, 1, 20, 20, 255},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

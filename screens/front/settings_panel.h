@@ -8,6 +8,11 @@
 
 class SettingsPanel : public engine::Layer {
 public:
+    // How far apart the buttons of an open fan stand, in design units.
+    static constexpr float kFanStep = 120.0f;
+    // How long every press locks the whole panel.
+    static constexpr float kPressLock = 1.0f;
+
     bool is_open = false;
     int open_direction = 0;  // 2 upwards, 3 rightwards
     int menu_count = 0;
@@ -22,25 +27,49 @@ public:
     void panel_desable(float);
     void panel_enable(float);
 
-protected:
+    // Where all five menus lie while the fan is closed (window coordinates).
+    engine::Vec2 home_position() const;
+    const char* type_name() const override;
+
     struct Variant;
+
+protected:
     bool init_panel(const Variant& v);
+    // The button that differs by place (rate-us or menu) was pressed.
+    virtual void tag2_pressed() = 0;
+    // The mean factor, read from the window size now.
+    static float mean_factor();
+    // Shrinks, overshoots to `peak` times the mean factor and settles back.
+    void bounce(engine::ImageButton* button, float peak);
+
     const Variant* variant_ = nullptr;
     engine::ImageButton* tag2_item_ = nullptr;
+
+private:
+    void toggle_fan();
+    void toggle_sound();
+    void share_pressed();
+    void more_pressed();
 };
 
 class Baby_setting_panel : public SettingsPanel {
 public:
     static Baby_setting_panel* create();
-    bool init();
+    bool init() override;
     engine::ImageButton* rate_item = nullptr;  // tag 2
+
+protected:
+    void tag2_pressed() override;
 };
 
 class Setting_Playarea : public SettingsPanel {
 public:
     static Setting_Playarea* create();
-    bool init();
+    bool init() override;
     engine::ImageButton* menu_item = nullptr;  // tag 2
     // Leaves for the level selection; scheduled once by the menu button.
     void goto_levelScreen(float);
+
+protected:
+    void tag2_pressed() override;
 };

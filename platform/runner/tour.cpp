@@ -1,0 +1,293 @@
+#include "platform/runner/tour.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/screen.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/png_writer.h"
+#include "engine/settings_store.h"
+#include "screens/dressup/dressup_playarea.h"
+#include "screens/front/language_selection.h"
+#include "screens/front/main_menu.h"
+#include "screens/front/settings_panel.h"
+#include "screens/levels/level_screen.h"
+#include "screens/makeup/makeup_playarea.h"
+#include "screens/photo/photo_view_playarea.h"
+#include "screens/spa/spa_screen_playarea.h"
+
+using engine::Director;
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+// A child's finger on the game, one frame of 1/60 s at a time.
+class Tour {
+public:
+    Tour(std::string dir, const RunnerHooks& hooks) : dir_(std::move(dir)), hooks_(hooks) {}
+
+    void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
+    void frames(int n) { Director::get().step_frames(n); }
+    void down(Vec2 p) { input().touch_began(1, p); finger_ = p; frames(1); }
+    void move(Vec2 p) { input().touch_moved(1, p); finger_ = p; frames(1); }
+    void up() { input().touch_ended(1, finger_); frames(1); }
+    void tap(Vec2 p) { down(p); up(); }
+    void glide(Vec2 to, int n) {
+        const Vec2 from = finger_;
+        for (int i = 1; i <= n; ++i) move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(n)));
+    }
+    void back() {
+        input().key_pressed(engine::Key::Back);
+        input().key_released(engine::Key::Back);
+        frames(1);
+    }
+    // Where the player sees a node: the middle of its box, on the screen.
+    static Vec2 seen_at(const Node* n) {
+        const engine::Rect b = n->bounding_box();
+        const Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
+        return n->parent() ? n->parent()->to_world_space(mid) : mid;
+    }
+    void tap_node(const Node* n) { tap(seen_at(n)); }
+
+    template <class T>
+    T* on_screen(double max_seconds = 12) {
+        for (int i = 0; i < max_seconds * 60; ++i) {
+            if (T* s = dynamic_cast<T*>(running_screen())) return s;
+            frames(1);
+        }
+        failed_ = true;
+        std::fprintf(stderr, "glowup tour: the expected screen never came (now on %s)\n",
+                     running_screen() ? running_screen()->type_name() : "nothing");
+        return nullptr;
+    }
+    void shot(const std::string& name) {
+        const std::string path = dir_ + "/" + name;
+        if (hooks_.shot && hooks_.shot(path)) shots_.push_back(path);
+        else failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    const std::vector<std::string>& shots() const { return shots_; }
+    Vec2 finger() const { return finger_; }
+
+private:
+    static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
+    std::string dir_;
+    const RunnerHooks& hooks_;
+    Vec2 finger_{0, 0};
+    std::vector<std::string> shots_;
+    bool failed_ = false;
+};
+
+// --- the spa: a child follows the treatment, tool by tool ------------------------------------
+
+using Spa = spa_screen_playarea;
+
+struct SpaStep {
+    Node* Spa::*icon;
+    Node* Spa::*spot;  // the part of the tool that does the work
+    std::function<std::vector<Node*>(Spa&)> targets;
+};
+
+std::vector<Node*> drops(Spa& s) { return {std::begin(s.water_drops), std::end(s.water_drops)}; }
+std::vector<Node*> one(Node* n) { return {n}; }
+
+const SpaStep kSpaSteps[17] = {
+    {&Spa::cream_icon, &Spa::cream_marker, [](Spa& s) { return one(s.face_mask); }},
+    {&Spa::shower_icon, &Spa::shower_marker, [](Spa& s) { return one(s.face_mask); }},
+    {&Spa::towel_icon, &Spa::towel_use, drops},
+    {&Spa::cream2_icon, &Spa::cream2_marker, [](Spa& s) { return one(s.face_mask_2); }},
+    {&Spa::shower2_icon, &Spa::shower2_marker, [](Spa& s) { return one(s.face_mask_2); }},
+    {&Spa::towel2_icon, &Spa::towel2_use, drops},
+    {&Spa::left_cucumber_icon, &Spa::left_cucumber_use, [](Spa& s) { return one(s.left_cucumber_slot); }},
+    {&Spa::right_cucumber_icon, &Spa::right_cucumber_use, [](Spa& s) { return one(s.right_cucumber_slot); }},
+    {&Spa::shower3_icon, &Spa::shower3_use, drops},
+    {&Spa::towel3_icon, &Spa::towel3_use, drops},
+    {&Spa::pimple_remover_icon, &Spa::pimple_remover_marker, [](Spa& s) { return std::vector<Node*>(std::begin(s.pimples), std::end(s.pimples)); }},
+    {&Spa::dot_remover_icon, &Spa::dot_remover_marker, [](Spa& s) { return std::vector<Node*>(std::begin(s.pimple_dots), std::end(s.pimple_dots)); }},
+    {&Spa::tweezers_icon, &Spa::tweezers_marker, [](Spa& s) { return std::vector<Node*>(std::begin(s.eyebrow_hairs), std::end(s.eyebrow_hairs)); }},
+    {&Spa::dark_remover_icon, &Spa::dark_remover_marker, [](Spa& s) { return std::vector<Node*>{s.left_dark_part, s.right_dark_part}; }},
+    {&Spa::lotion_icon, &Spa::lotion_use, [](Spa& s) { return one(s.character); }},
+    {&Spa::steamer_icon, &Spa::steamer_use, [](Spa& s) { return one(s.character); }},
+    {&Spa::towel4_icon, &Spa::towel4_use, drops},
+};
+
+// Waits until the panel rests, input is on and the treatment is at `step`.
+bool settle(Tour& t, Spa& s, int step) {
+    for (int i = 0; i < 8 * 60; ++i) {
+        if (s.tool_needto_use == step && Screen::input_is_on() && s.tool_panel->running_action_count() == 0) return true;
+        t.frames(1);
+    }
+    return false;
+}
+
+// Takes the step's tool from the panel; returns the offset from the finger to its working spot.
+Vec2 take(Tour& t, Spa& s, int step) {
+    const SpaStep& st = kSpaSteps[step - 1];
+    t.down(s.tool_panel->to_world_space((s.*st.icon)->position()));
+    t.move(t.finger() + Vec2{1, 1});
+    return (s.*st.spot)->position() - t.finger();
+}
+
+bool play_spa(Tour& t, Spa& s) {
+    for (int step = 1; step <= 17; ++step) {
+        if (!settle(t, s, step)) return false;
+        const Vec2 offset = take(t, s, step);
+        if (step == 15) {  // the lotion only shines; its time ends the step
+            t.glide(s.character->position(), 30);
+            t.glide(s.character->position() + Vec2{60, 40}, 30);
+            t.up();
+            continue;
+        }
+        if (step == 16) {  // the steamer raises the drops wherever it is waved
+            for (int i = 0; i < 60 * 8 && s.tool_using == 16; ++i) {
+                if (i % 45 < 30) t.move(s.character->position() + Vec2{i % 20 < 10 ? 30.0f : -30.0f, 0});
+                else t.frames(1);
+            }
+            t.up();
+            continue;
+        }
+        const auto targets = kSpaSteps[step - 1].targets(s);
+        for (int used = 0; used < 60 * 20 && s.tool_using == step;) {
+            for (Node* target : targets) {
+                if (s.tool_using != step) break;
+                t.glide(target->position() - offset, 4);
+                for (int i = 0; i < 8; ++i) t.move(t.finger() + Vec2{i % 2 ? 0.5f : -0.5f, 0});
+                used += 12;
+            }
+        }
+        if (s.tool_using == step) return false;
+        for (int i = 0; i < 180 && !Screen::input_is_on(); ++i) t.move(t.finger());
+        t.up();
+        if (step == 1) t.shot("07_spa_mask_on.png");
+        if (step == 2) t.shot("08_spa_water_drops.png");
+        if (step == 8) {
+            t.wait(0.5);
+            t.shot("09_spa_cucumber_slices.png");
+        }
+    }
+    return settle(t, s, 18);
+}
+
+// --- makeup and dress-up: open categories, put on items from both pages -----------------------
+
+template <class Activity>
+void dress_up(Tour& t, Activity& a, const std::vector<Node*>& buttons, const std::vector<engine::ImageNode**>& thumbs,
+              const char* panel_shot, const char* look_shot) {
+    for (size_t c = 0; c < buttons.size(); ++c) {
+        t.tap_node(buttons[c]);
+        t.wait(1.2);
+        if (c == 0) t.shot(panel_shot);
+        t.tap_node(thumbs[c][1 + c % 5]);  // an item of the first page
+        t.wait(1.0);
+        t.tap_node(a.side_next_button);
+        t.wait(1.0);
+        t.tap_node(thumbs[c][6 + c % 5]);  // and one of the second
+        t.wait(1.0);
+    }
+    t.shot(look_shot);
+}
+
+}  // namespace
+
+int run_tour(const std::string& dir, const RunnerHooks& hooks) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Tour t(dir, hooks);
+
+    t.wait(4.5);
+    t.shot("01_loading_screen.png");
+    HelloWorld* menu = t.on_screen<HelloWorld>();
+    if (!menu) return 1;
+    t.wait(1.5);
+    t.shot("02_main_menu.png");
+    t.tap_node(menu->multi_button);
+    t.wait(2.2);
+    t.shot("03_language_popup.png");
+    Node* popup = menu->children().back();
+    if (auto* lang = dynamic_cast<LanguageSelection*>(popup)) t.tap_node(lang->language_items[2]);
+    t.wait(0.2);
+    menu = t.on_screen<HelloWorld>();
+    if (!menu) return 1;
+    t.wait(1.2);
+    SettingsPanel* fan = nullptr;
+    for (Node* c : menu->children())
+        if (auto* p = dynamic_cast<SettingsPanel*>(c)) fan = p;
+    if (fan) {
+        t.tap_node(fan->setting_item);
+        t.wait(1.6);
+        t.shot("04_settings_fan.png");
+        t.tap_node(fan->setting_item);
+        t.wait(1.6);
+    }
+    t.tap_node(menu->play_button);
+
+    level_screen* levels = t.on_screen<level_screen>();
+    if (!levels) return 1;
+    t.wait(0.5);
+    t.shot("05_level_selection.png");
+    t.tap(Tour::seen_at(levels->spa_entry));
+    Spa* spa = t.on_screen<Spa>();
+    if (!spa) return 1;
+    t.wait(0.5);
+    t.shot("06_spa.png");
+    const bool spa_done = play_spa(t, *spa);
+    t.wait(1.5);
+    t.shot("10_spa_treatment_done.png");
+    if (!spa_done) std::fprintf(stderr, "glowup tour: the spa treatment did not finish\n");
+    t.back();
+
+    auto open_level = [&](int pages, engine::ImageNode* level_screen::*entry) -> bool {
+        level_screen* l = t.on_screen<level_screen>();
+        if (!l) return false;
+        t.wait(0.5);
+        for (int i = 0; i < pages; ++i) {
+            t.tap_node(l->next_item);
+            t.wait(0.8);
+        }
+        t.tap(Tour::seen_at(l->*entry));
+        return true;
+    };
+
+    if (!open_level(1, &level_screen::makeup_entry)) return 1;
+    if (auto* m = t.on_screen<Makeup_screen_playarea>()) {
+        t.wait(0.5);
+        t.shot("11_makeup.png");
+        dress_up(t, *m, {m->lens_tool, m->eye_lash_tool, m->eye_shadow_tool},
+                 {m->lens_thumbs, m->eye_lash_thumbs, m->eye_shadow_thumbs}, "12_makeup_side_panel.png", "13_makeup_look.png");
+        t.back();
+    }
+    if (!open_level(2, &level_screen::dressup_entry)) return 1;
+    if (auto* d = t.on_screen<Dressup_playarea>()) {
+        t.wait(1.5);
+        t.shot("14_dressup.png");
+        dress_up(t, *d, {d->dress_button, d->hair_button, d->necklace_button},
+                 {d->dress_thumbs, d->hair_thumbs, d->necklace_thumbs}, "15_dressup_side_panel.png", "16_dressup_look.png");
+        t.back();
+    }
+    if (!open_level(3, &level_screen::photo_entry)) return 1;
+    if (auto* p = t.on_screen<photo_view_playarea>()) {
+        t.wait(0.5);
+        t.tap_node(p->bg_change_button);
+        t.wait(0.8);
+        t.tap_node(p->bg_change_button);
+        t.wait(0.8);
+        t.shot("17_photo_view.png");
+        t.tap_node(p->camera_button);
+        t.wait(1.0);
+        t.shot("18_photo_popup.png");
+    }
+    engine::wait_for_png_writes();
+    const std::string saved = engine::SettingsStore::shared()->dir() + "/Image_Save.png";
+    std::filesystem::copy_file(saved, dir + "/Image_Save.png", std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "glowup tour: no captured picture at %s\n", saved.c_str());
+        return 1;
+    }
+    std::printf("Glowup tour: %zu screen pictures and the captured Image_Save.png are in %s\n", t.shots().size(),
+                std::filesystem::absolute(dir).c_str());
+    return t.failed() || !spa_done ? 1 : 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The celebration after every item applied in the makeup and dress-up activities: one random draw
+// among three voice lines, each with its particle effect.
+#include "app/screen.h"
+
+namespace engine {
+class ParticleEmitter;
+}
+
+namespace outfit {
+
+// Logs the case, plays its voice and adds its effect to `screen` at `where` (window point), scaled
+// by the design factors, at `z`. The effect stays on the screen. Returns it, or null when it could
+// not be made.
+engine::ParticleEmitter* celebrate(Screen& screen, engine::Vec2 where, int z);
+
+}  // namespace outfit

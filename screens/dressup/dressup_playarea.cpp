@@ -1,0 +1,245 @@
+#include "screens/dressup/dressup_playarea.h"
+
+#include "app/AdmobHelper.h"
+#include "app/globals.h"
+#include "app/scene_factories.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "screens/common/celebration.h"
+#include "screens/front/settings_panel.h"
+
+using engine::ImageNode;
+using engine::Vec2;
+using D = Dressup_playarea;
+namespace act = engine::act;
+
+engine::Scene* make_dressup_scene() { return make_scene_with<Dressup_playarea>(); }
+
+namespace {
+
+const ScreenTraits kTraits{"Dressup_playarea", 0.0f, 0.0f};
+
+// --- the face: fixed for the whole visit ------------------------------------------------------------
+struct FaceLayer {
+    ImageNode* D::*member;
+    const char* image;
+    Vec2 at;
+    const char* log_before;
+};
+constexpr FaceLayer kFace[] = {
+    {&D::background, "Dress_I Pad Size.png", {384, 512}, nullptr},
+    {&D::character, "dress_Character.png", {384, 520}, nullptr},
+    {&D::eye_shadow_use, "Eye-Shadow-8_Use.png", {395.979919f, 924.322815f}, nullptr},
+    {&D::eye_white, "dress_Eye-White-Part.png", {395.979919f, 919.330933f}, nullptr},
+    {&D::eye_lash_use, "Eye-Lash-1_Use.png", {396.978241f, 919.330933f}, "Main lash"},
+    {&D::blusher_use, "Blusher-1_Use.png", {397.976654f, 890.378479f}, nullptr},
+    {&D::left_eye_ball, "Left-Eye-Ball.png", {373.017639f, 918.332642f}, nullptr},
+    {&D::right_eye_ball, "Right-Eye-Ball.png", {418.94223f, 918.332642f}, nullptr},
+    {&D::lips_use, "Lips-1_Use.png", {396.978241f, 879.396606f}, nullptr},
+};
+
+// --- the side panel -----------------------------------------------------------------------------
+constexpr Vec2 kNextIn{726.437134f, 171.559189f};
+constexpr outfit::PanelLayout kPanel{
+    .panel_parked = {1500, 520},
+    .panel_scale_y = 0.9f,
+    .next_parked = {1500, 150},
+    .back_parked = {1500, 905},
+    .panel_open = {700, 500},
+    .back_on_open = {1500, 820},
+    .next_on_next = {1500, 170},
+    .back_on_next = {716, 839.46051f},
+    .next_sound = "click.mp3",
+    .back_on_back = {1500, 820},
+    .next_on_back = kNextIn,
+    .back_sound = "tap_sound.mp3",
+    .open_pause = 1.0f,
+};
+
+constexpr outfit::Column5 shown(float a, float b, float c, float d, float e) { return {715, {a, b, c, d, e}}; }
+constexpr outfit::Column5 away(float a, float b, float c, float d, float e) { return {1500, {a, b, c, d, e}}; }
+// Where every thumbnail of the other categories goes when a category opens.
+constexpr outfit::Column10 kPutAway{1500, {810, 710, 610, 510, 410, 310, 810, 710, 610, 510}};
+constexpr outfit::Column10 kParked{1500, {780, 680, 580, 480, 380, 280, 780, 680, 580, 480}};
+
+// The rows in the order the touch tests them (and the thumbnails are made).
+enum Row { kHair, kDress, kEarring, kNecklace, kBracelet, kShoe, kRows };
+
+// What differs per category; all share the sounds, the bounce and the thumbnail scale.
+constexpr outfit::Category category(const char* thumb, const char* worn, const char* open_log, float pulse,
+                                    const char* pick_log, Vec2 next_on_open, outfit::Column10 parked,
+                                    outfit::Column5 opening, outfit::Column5 back, outfit::Column5 forward,
+                                    outfit::Column5 forward_away, outfit::Column5 back_away) {
+    return {.thumb_file = thumb,
+            .thumb_scale = 0.6f,
+            .worn_file = worn,
+            .bounce_first = 0.5f,
+            .bounce_second = 0.6f,
+            .open_sound = "tap_sound.mp3",
+            .open_log = open_log,
+            .button_pulse = pulse,
+            .pick_log = pick_log,
+            .side_next_on_open = next_on_open,
+            .at_once = -1,
+            .parked = parked,
+            .opening = opening,
+            .forward = forward,
+            .back = back,
+            .forward_away = forward_away,
+            .back_away = back_away,
+            .put_away = kPutAway};
+}
+
+constexpr outfit::Category kCategories[kRows] = {
+    // thumbnails, worn item, opening log, button pulse, pick log, next button on opening, parking;
+    // items 1-5 opening / paging back, items 6-10 paging forward, put away forward / back
+    category("Hair %d_Penal.png", "Hair-%d_Use.png", "Main hair_btn", 0.5f, "Main sidepanel_hair", kNextIn,
+             {1500, {770, 605, 580, 480, 380, 280, 780, 680, 580, 480}},
+             shown(755, 650, 530, 400, 280), shown(750, 650, 530, 400, 280), shown(740, 630, 540, 400, 280),
+             away(770, 605, 455, 295, 380), away(705, 590, 483, 381, 240)),
+    category("Dress %d_Penal.png", "Dress %d_Use.png", "Main dress_btn", 0.2f, nullptr, {726.437134f, 170.559189f},
+             kParked, shown(750, 620, 495, 375, 255), shown(750, 620, 495, 375, 255),
+             shown(750, 620, 495, 375, 255), away(800, 650, 524, 414, 265), away(800, 650, 524, 390, 265)),
+    category("Earing %d_Penal.png", "Earing-%d_Use.png", "Main earing_btn", 0.2f, nullptr, kNextIn, kParked,
+             shown(750, 630, 515, 415, 300), shown(750, 630, 515, 415, 300), shown(750, 630, 515, 415, 300),
+             away(780, 680, 580, 480, 380), away(280, 780, 680, 580, 480)),
+    category("neckless_panel_%d.png", "Neckless-%d_Use.png", "Main neckless_btn", 0.2f, nullptr, kNextIn, kParked,
+             shown(730, 630, 530, 420, 300), shown(730, 630, 530, 420, 300), shown(730, 630, 530, 420, 300),
+             away(780, 680, 580, 480, 380), away(780, 780, 680, 580, 480)),
+    category("Braclate %d_Penal.png", "Braclate %d_Use.png", "Main Braclate_btn", 0.2f, nullptr, kNextIn, kParked,
+             shown(730, 620, 500, 370, 260), shown(730, 620, 500, 370, 260), shown(730, 620, 500, 370, 260),
+             away(790, 650, 518, 376, 248), away(730, 620, 500, 370, 260)),
+    category("Shoe_panel_%d.png", "Shoe %d_use.png", "Main shoes_btn", 0.2f, nullptr, kNextIn, kParked,
+             shown(745, 610, 485, 365, 250), shown(740, 610, 485, 365, 250), shown(725, 610, 485, 365, 260),
+             away(760, 610, 500, 375, 250), away(760, 610, 500, 375, 250)),
+};
+
+// Each row's nodes on the screen, its button's slide in and its worn layer's start.
+struct Members {
+    ImageNode* D::*button;
+    int D::*open;
+    D::Thumbs D::*thumbs;
+    ImageNode* D::*worn;
+    const char* button_image;
+    Vec2 button_from, button_to;
+    const char* worn_image;
+    Vec2 worn_at;
+    int worn_z;
+};
+constexpr Members kMembers[kRows] = {
+    {&D::hair_button, &D::hair_open, &D::hair_thumbs, &D::hair_use, "Hair Button.png", {-1500, 470}, {70, 560},
+     "Hair-8_Use.png", {399.973328f, 875.403137f}, 6},
+    {&D::dress_button, &D::dress_open, &D::dress_thumbs, &D::dress_use, "Dress button.png", {-1500, 750}, {70, 820},
+     "Dress 4_Use.png", {398.974976f, 446.109894f}, 5},
+    {&D::earring_button, &D::earring_open, &D::earring_thumbs, &D::earring_use, "Earing Button.png", {-1500, 600},
+     {70, 690}, "Earing-4_Use.png", {396.978241f, 876.401489f}, 10},
+    {&D::necklace_button, &D::necklace_open, &D::necklace_thumbs, &D::necklace_use, "Neckless button.png",
+     {-1500, 340}, {70, 430}, "Neckless-8_Use.png", {399.974976f, 793.539185f}, 5},
+    {&D::bracelet_button, &D::bracelet_open, &D::bracelet_thumbs, &D::bracelet_use, "Braclate Button.png",
+     {-1500, 210}, {70, 300}, "Braclate 10_Use.png", {395, 977}, 500},
+    {&D::shoe_button, &D::shoe_open, &D::shoe_thumbs, &D::shoe_use, "Shoe_Buttoon.png", {-1500, 80}, {70, 170},
+     "Shoe 3_use.png", {460.873352f, 146.600174f}, 0},
+};
+// The worn layers and the buttons are added in their own orders.
+constexpr Row kWornOrder[] = {kShoe, kDress, kNecklace, kHair, kEarring, kBracelet};
+constexpr Row kButtonOrder[] = {kDress, kEarring, kHair, kNecklace, kBracelet, kShoe};
+
+}  // namespace
+
+bool Dressup_playarea::init() {
+    if (!init_screen(kTraits)) return false;
+    set_keypad_enabled(true);
+    engine::log_line("Main Dressup");
+
+    for (const FaceLayer& row : kFace) {
+        if (row.log_before) engine::log_line(row.log_before);
+        ImageNode* node = ImageNode::create(row.image);
+        this->*row.member = node;
+        node->set_position(at(row.at.x, row.at.y));
+        node->set_scale(scale_x, scale_y);
+        add_child(node, 0);
+    }
+
+    engine::log_line("Main useitem");
+    for (Row row : kWornOrder) {
+        const Members& m = kMembers[row];
+        ImageNode* worn = ImageNode::create(m.worn_image);
+        this->*m.worn = worn;
+        worn->set_position(at(m.worn_at.x, m.worn_at.y));
+        worn->set_scale(scale_x, scale_y);
+        add_child(worn, m.worn_z);
+    }
+
+    for (Row row : kButtonOrder) {
+        const Members& m = kMembers[row];
+        ImageNode* button = ImageNode::create(m.button_image);
+        this->*m.button = button;
+        button->set_position(at(m.button_from.x, m.button_from.y));
+        button->set_scale(scale_x, scale_y);
+        button->run_action(act::move_to(0.5, at(m.button_to.x, m.button_to.y)));
+        add_child(button, 0);
+    }
+
+    std::vector<outfit::Bound> bound;
+    for (int row = 0; row < kRows; ++row) {
+        const Members& m = kMembers[row];
+        bound.push_back({&kCategories[row], &(this->*m.button), &(this->*m.open), this->*m.thumbs, &(this->*m.worn)});
+    }
+    panel_.bind(this, &kPanel, std::move(bound), {&side_panel, &side_next_button, &side_back_button, &side_page, &loop_index});
+    panel_.add_panel();
+    engine::log_line("Main panel");
+    panel_.add_thumbnails();
+
+    const engine::Size win = engine::Director::get().win_size();
+    video_ads_item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png",
+                                                 [this](engine::Node* sender) { VideoADS_clicked(sender); });
+    video_ads_item->set_scale((win.width / 768.0f + win.height / 1024.0f) / 2);
+    video_ads_item->set_tag(1);
+    video_ads_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
+    video_ads_menu = engine::ButtonMenu::create(video_ads_item);
+    video_ads_menu->set_position(at(200, 820));
+    add_child(video_ads_menu, 100);
+
+    engine::log_line("Main Setting_Playarea");
+    if (auto* settings = Setting_Playarea::create()) add_child(settings, 550);
+
+    start_view_scale_chain();
+    register_touch_listener();
+    return true;
+}
+
+bool Dressup_playarea::on_touch_began(engine::Touch& t) {
+    const Vec2 p = t.location;
+    panel_.next_page(p);
+    panel_.previous_page(p);
+    panel_.category_buttons(p);
+    panel_.picks(p, [this](const outfit::Bound& c, int n) { pick_item(c, n); });
+    return true;
+}
+
+void Dressup_playarea::pick_item(const outfit::Bound& c, int n) {
+    if (c.look->pick_log) engine::log_line(c.look->pick_log);
+    const Vec2 worn_at = (*c.worn)->position();
+    particle_x = static_cast<int>(worn_at.x);
+    particle_y = static_cast<int>(worn_at.y);
+    count_item_for_fullscreen_ad();
+    engine::Director::get().audio().play_effect("texture_change.mp3");
+    panel_.bounce(c, n);
+    panel_.wear(c, n);
+    finel_particle(0.1f);
+}
+
+// The sparkles go where the picked item is worn.
+void Dressup_playarea::finel_particle(float) {
+    pause_input(1.0f);
+    particle = outfit::celebrate(*this, {static_cast<float>(particle_x), static_cast<float>(particle_y)}, 25);
+}
+
+void Dressup_playarea::VideoADS_clicked(engine::Node*) {
+    engine::Director::get().audio().play_effect("click.mp3");
+    AdmobHelper::showVideo();
+    pause_input(0.8f);
+}
+
+void Dressup_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

@@ -1,0 +1,203 @@
+#include "screens/levels/level_screen.h"
+
+#include "app/AdmobHelper.h"
+#include "app/globals.h"
+#include "app/scene_factories.h"
+#include "engine/action.h"
+#include "engine/log.h"
+#include "engine/particle_emitter.h"
+#include "engine/particle_system.h"  // the emitter made here needs its simulation complete
+
+using engine::Director;
+namespace act = engine::act;
+
+namespace {
+
+const ScreenTraits kTraits{"level_screen", 0.0f, 0.0f};
+
+constexpr float kPageWidth = 768.0f;
+constexpr int kLastPage = 3;
+constexpr float kEntryTop = 900.0f;
+constexpr float kParticleDelay = 0.1f;
+constexpr float kReplaceDelay = 1.0f;
+constexpr int kMenuZ = 100;
+constexpr int kStripZ = 50;
+constexpr int kParticleZ = 5000;
+
+}  // namespace
+
+// One activity on the strip: its picture, page, number, particle and the call that opens it.
+struct level_screen::Entry {
+    engine::ImageNode* level_screen::*node;
+    const char* image;
+    float x;  // top centre on the strip; used as it is
+    int level;
+    const char* particle_file;
+    void (level_screen::*replace)(float);
+    bool hands_over_default_look;  // the photo view starts from the default outfit
+};
+
+namespace {
+
+const level_screen::Entry kEntries[] = {
+    {&level_screen::spa_entry, "Level-1.png", 384, 1, "ExplodingRing.plist", &level_screen::spa_replace, false},
+    {&level_screen::makeup_entry, "Level-2.png", 1152, 2, "dress.plist", &level_screen::makeup_replace, false},
+    {&level_screen::dressup_entry, "Level-3.png", 1920, 3, "Complete_Star_Blue_Particle.plist",
+     &level_screen::dress_replace, false},
+    {&level_screen::photo_entry, "Level-4.png", 2688, 4, "Complete_Star_Blue_Particle.plist",
+     &level_screen::photoview_replace, true},
+};
+
+// Where the next and previous buttons stand (design points).
+constexpr engine::Vec2 kNextShown{700, 220};
+constexpr engine::Vec2 kNextParked{1200, 220};
+constexpr engine::Vec2 kPreviousStart{-70, 220};
+constexpr engine::Vec2 kPreviousShown{70, 220};
+constexpr engine::Vec2 kPreviousParked{-200, 220};
+
+const level_screen::Entry* entry_for_level(int level) {
+    for (const auto& e : kEntries)
+        if (e.level == level) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+bool level_screen::init() {
+    if (!init_screen(kTraits)) return false;
+    set_keypad_enabled(true);
+    engine::log("1_level");
+
+    AdmobHelper::AppLovin_FullAd();
+
+    background = engine::ImageNode::create("level_Background.png");
+    background->set_position(at(384, 512));
+    background->set_scale(scale_x, scale_y);
+    add_child(background, 0);
+    engine::log("2_level");
+
+    level_strip = engine::ColorLayer::create({0, 0, 0, 0}, kPageWidth * 8, 1024);
+    level_strip->set_position(0, 0);
+    add_child(level_strip, kStripZ);
+    engine::log("3_level");
+
+    for (const Entry& e : kEntries) {
+        engine::ImageNode* entry = engine::ImageNode::create(e.image);
+        entry->set_anchor({0.5f, 1.0f});
+        entry->set_position(e.x, kEntryTop * win_size.height / 1024.0f);
+        entry->set_scale(scale_x, scale_y);
+        level_strip->add_child(entry);
+        this->*e.node = entry;
+        if (e.level == 1) engine::log("4_level");
+        if (e.level == 3) engine::log("5_level");
+    }
+
+    video_button = engine::ImageNode::create("video_ads_button.png");
+    video_button->set_position(at(700.43f, 958.25f));
+    video_button->set_scale(scale_x, scale_y);
+    add_child(video_button, 0);
+    engine::log("6_level");
+
+    const float m = mean_factor();
+    home_item = engine::ImageButton::create("Home-Button.png", "Home-Button.png",
+                                            [this](engine::Node* s) { Home_clicked(s); });
+    home_item->set_scale(m);
+    home_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
+    home_menu = engine::ButtonMenu::create(home_item);
+    home_menu->set_position(at(60, 940));
+    add_child(home_menu, kMenuZ);
+
+    next_item = engine::ImageButton::create("Level-Next.png", "Level-Next.png",
+                                            [this](engine::Node* s) { next_clicked(s); });
+    next_item->set_scale(m);
+    next_menu = engine::ButtonMenu::create(next_item);
+    next_menu->set_position(at(kNextShown.x, kNextShown.y));
+    add_child(next_menu, kMenuZ);
+    engine::log("7_level");
+
+    previous_item = engine::ImageButton::create("Level-Previous.png", "Level-Previous.png",
+                                                [this](engine::Node* s) { previous_clicked(s); });
+    previous_item->set_scale(m);
+    previous_menu = engine::ButtonMenu::create(previous_item);
+    previous_menu->set_position(at(kPreviousStart.x, kPreviousStart.y));
+    add_child(previous_menu, kMenuZ);
+    engine::log("8_level");
+
+    start_view_scale_chain();
+    register_touch_listener();
+    set_keypad_enabled(true);
+    return true;
+}
+
+bool level_screen::on_touch_began(engine::Touch& t) {
+    touch_location = t.location;
+    if (video_button->bounding_box().contains(touch_location)) {
+        Director::get().audio().play_effect("click.mp3");
+        AdmobHelper::showVideo();
+        pause_input(0.8f);
+    }
+    // The entries live on the sliding strip: test them in its space.
+    touch_location = level_strip->to_node_space(touch_location);
+    for (const Entry& e : kEntries) {
+        if (!(this->*e.node)->bounding_box().contains(touch_location)) continue;
+        selected_level = e.level;
+        if (e.hands_over_default_look) {
+            pass_dress_count = pass_earing_count = pass_hair_count = 10;
+            pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+        }
+        Director::get().audio().play_effect("level_viewtap.mp3");
+        schedule_once(&level_screen::particle, kParticleDelay);
+        // No input pause: the first replacement to fire ends the screen and every other pending one.
+        schedule_once(e.replace, kReplaceDelay);
+    }
+    return true;
+}
+
+void level_screen::on_touch_moved(engine::Touch& t) { touch_location = t.location; }
+
+void level_screen::on_touch_ended(engine::Touch& t) {
+    touch_location = t.location;
+    Screen::on_touch_ended(t);
+}
+
+// Shows the tap particle where touch_location points now: under the finger once the touch has
+// moved or ended, otherwise at the strip-space point of the tap.
+void level_screen::particle(float) {
+    const Entry* e = entry_for_level(selected_level);
+    if (!e) return;
+    tap_particle = engine::ParticleEmitter::create(e->particle_file);
+    tap_particle->set_position(at(touch_location.x, touch_location.y));
+    tap_particle->set_scale(scale_x, scale_y);
+    add_child(tap_particle, kParticleZ);
+}
+
+void level_screen::spa_replace(float) { Director::get().replace_scene(make_spa_scene()); }
+void level_screen::makeup_replace(float) { Director::get().replace_scene(make_makeup_scene()); }
+void level_screen::dress_replace(float) { Director::get().replace_scene(make_dressup_scene()); }
+void level_screen::photoview_replace(float) { Director::get().replace_scene(make_photo_scene()); }
+
+// The slides are relative, so a second tap during a slide adds to it.
+void level_screen::next_clicked(engine::Node*) {
+    Director::get().audio().play_effect("click.mp3");
+    ++page;
+    level_strip->run_action(act::ease_back_in_out(act::move_by(0.5, {-kPageWidth, 0})));
+    if (page == kLastPage) next_menu->set_position(at(kNextParked.x, kNextParked.y));
+    previous_menu->set_position(at(kPreviousShown.x, kPreviousShown.y));
+}
+
+void level_screen::previous_clicked(engine::Node*) {
+    Director::get().audio().play_effect("click.mp3");
+    --page;
+    level_strip->run_action(act::ease_back_in_out(act::move_by(0.5, {kPageWidth, 0})));
+    if (page == 0) previous_menu->set_position(at(kPreviousParked.x, kPreviousParked.y));
+    next_menu->set_position(at(kNextShown.x, kNextShown.y));
+}
+
+void level_screen::Home_clicked(engine::Node*) {
+    Director::get().audio().play_effect("click.mp3");
+    Director::get().replace_scene(make_main_menu_scene());
+}
+
+void level_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
+
+engine::Scene* make_level_scene() { return make_scene_with<level_screen>(); }

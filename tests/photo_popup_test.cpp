@@ -1,0 +1,252 @@
+// The completion popup: the saved picture, the snapshot in its frame, the shade and the buttons.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/texture.h"
+#include "photo_view_fixture.h"
+#include "screens/front/settings_panel.h"
+
+namespace {
+
+constexpr int kW = 768, kH = 1024;
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Everything below `root` drawn as on stage.
+engine::TexturePtr render(engine::Node* root) {
+    engine::RenderTarget* rt = engine::RenderTarget::create(kW, kH);
+    rt->capture(root);
+    return rt->texture();
+}
+
+// Pixels of two pictures that differ inside a box given in design points.
+int differing_in(const engine::Texture& a, const engine::Texture& b, const engine::Rect& box) {
+    const int x0 = std::max(0, static_cast<int>(box.min_x()));
+    const int x1 = std::min(kW, static_cast<int>(box.max_x()));
+    const int y0 = std::max(0, kH - static_cast<int>(box.max_y()));
+    const int y1 = std::min(kH, kH - static_cast<int>(box.min_y()));
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+            n += !std::equal(&a.pixels()[i], &a.pixels()[i] + 4, &b.pixels()[i]);
+        }
+    return n;
+}
+
+const engine::Rect kWhole{{0, 0}, {kW, kH}};
+
+}  // namespace
+
+class PhotoPopupTest : public PhotoViewTest {
+protected:
+    std::string picture_path() const { return data_dir + "/Image_Save.png"; }
+    // The saved picture, read back from disk.
+    engine::TexturePtr saved_picture() {
+        const std::vector<uint8_t> bytes = file_bytes(picture_path());
+        return engine::decode_image(bytes.data(), bytes.size(), "Image_Save.png");
+    }
+};
+
+TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot) {
+    photo_view_playarea* s = open_photo_view();
+    open_popup(s);
+    ASSERT_NE(s->last_capture(), nullptr);
+    ASSERT_TRUE(s->last_capture()->saved());
+
+    const std::vector<uint8_t> bytes = file_bytes(picture_path());
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    EXPECT_EQ(bytes[24], 8);  // bits per channel
+    EXPECT_EQ(bytes[25], 6);  // colour type: RGB with alpha
+    engine::TexturePtr picture = saved_picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), kW);
+    EXPECT_EQ(picture->height(), kH);
+
+    // The snapshot shows the same picture, upright, in the phone frame.
+    ASSERT_NE(s->snapshot, nullptr);
+    ASSERT_NE(s->phone_frame, nullptr);
+    EXPECT_EQ(differing_in(*picture, *s->snapshot->texture(), kWhole), 0);
+    EXPECT_FALSE(s->snapshot->flip_y());
+    EXPECT_EQ(s->snapshot->parent(), s->popup_layer);
+    EXPECT_EQ(s->snapshot->position(), (engine::Vec2{384, 540}));
+    EXPECT_FLOAT_EQ(s->snapshot->scale_x(), 0.5f);
+    EXPECT_FLOAT_EQ(s->snapshot->scale_y(), 0.68f);
+    EXPECT_EQ(s->phone_frame->image_file(), "IPhone_6S_Rose_Gold.png");
+    EXPECT_EQ(s->phone_frame->position(), (engine::Vec2{384, 550}));
+    EXPECT_FLOAT_EQ(s->phone_frame->scale(), 0.55f);
+}
+
+TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAds) {
+    photo_view_playarea* s = open_photo_view();
+    class Setting_Playarea* panel = Setting_Playarea1;
+    ASSERT_NE(panel, nullptr);
+    engine::Node* left_out[] = {s->camera_button, s->bg_change_button, panel->setting_item};
+    engine::Node* hidden[] = {s->camera_button, s->bg_change_button, panel};
+
+    // What the stage shows now, with and without the three, and without the video-ads button.
+    const engine::TexturePtr as_shown = render(s);
+    for (engine::Node* n : hidden) n->set_visible(false);
+    const engine::TexturePtr without_three = render(s);
+    s->video_ads_menu->set_visible(false);
+    const engine::TexturePtr without_video = render(s);
+    s->video_ads_menu->set_visible(true);
+    for (engine::Node* n : hidden) n->set_visible(true);
+
+    s->complete_popup(0);  // what the camera's next frame runs
+    ASSERT_TRUE(s->last_capture()->saved());
+    const engine::TexturePtr picture = saved_picture();
+    ASSERT_NE(picture, nullptr);
+
+    for (engine::Node* n : left_out) {
+        const engine::Rect box = on_screen(n);
+        EXPECT_GT(differing_in(*as_shown, *without_three, box), 0) << n->type_name() << " is not drawn on stage";
+        EXPECT_EQ(differing_in(*picture, *without_three, box), 0) << n->type_name() << " is in the picture";
+        EXPECT_TRUE(n->visible_in_tree());  // shown again after the capture
+    }
+    const engine::Rect video = on_screen(s->video_ads_item);
+    EXPECT_GT(differing_in(*picture, *without_video, video), 0);
+    EXPECT_EQ(differing_in(*picture, *without_three, kWhole), 0);
+}
+
+TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
+    photo_view_playarea* s = open_photo_view();
+    open_popup(s);
+    ASSERT_NE(s->shade_item, nullptr);
+    EXPECT_EQ(s->shade_item->opacity(), 150);
+    audio().clear();
+    log.clear();
+    engine::ImageNode* shown = s->snapshot;
+    for (engine::Node* beneath : {static_cast<engine::Node*>(s->camera_button), static_cast<engine::Node*>(s->bg_change_button)}) {
+        const engine::Vec2 c = centre(on_screen(beneath));
+        ASSERT_TRUE(on_screen(s->shade_item).contains(c));
+        tap(c.x, c.y);
+        run_for(1.0);
+    }
+    EXPECT_TRUE(audio().calls().empty());
+    EXPECT_FALSE(log.contains("AppLovin_FullAd CALLED"));
+    EXPECT_EQ(s->background->image_file(), "Dress_I Pad Size.png");
+    EXPECT_FLOAT_EQ(s->popup_layer->scale(), 1.0f);
+    EXPECT_EQ(s->snapshot, shown);
+}
+
+TEST_F(PhotoPopupTest, ClosingAndReopeningShowsAFreshCaptureAlone) {
+    photo_view_playarea* s = open_photo_view();
+    open_popup(s);
+    engine::RefPtr<engine::ImageNode> old_snapshot(s->snapshot), old_frame(s->phone_frame);
+    ASSERT_TRUE(old_snapshot && old_frame);
+    const engine::TexturePtr old_picture = old_snapshot->texture();
+
+    tap_on(s->close_item);
+    EXPECT_EQ(s->snapshot, nullptr);
+    EXPECT_EQ(s->phone_frame, nullptr);
+    EXPECT_EQ(old_snapshot->parent(), nullptr);
+    EXPECT_EQ(old_frame->parent(), nullptr);
+    EXPECT_EQ(s->shade_item->opacity(), 0);
+    run_for(0.7);
+    EXPECT_FLOAT_EQ(s->popup_layer->scale(), 0.0f);
+
+    s->character->set_visible(false);  // something to tell the two pictures apart
+    open_popup(s);
+    ASSERT_NE(s->snapshot, nullptr);
+    EXPECT_GT(differing_in(*old_picture, *s->snapshot->texture(), kWhole), 0);
+    int pictures = 0, frames_shown = 0;
+    for (engine::Node* n : s->popup_layer->children()) {
+        auto* img = dynamic_cast<engine::ImageNode*>(n);
+        if (!img) continue;
+        if (img->image_file() == "IPhone_6S_Rose_Gold.png") ++frames_shown;
+        else ++pictures;
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(frames_shown, 1);
+    ASSERT_TRUE(s->last_capture()->saved());
+    EXPECT_EQ(differing_in(*saved_picture(), *s->snapshot->texture(), kWhole), 0);
+}
+
+namespace {
+struct PopupButtonCase {
+    engine::ImageButton* photo_view_playarea::*item;
+    engine::ButtonMenu* photo_view_playarea::*menu;
+    const char* image;
+    float scale;
+    float x, y;
+    int z;
+};
+// In the order they are added to the popup.
+const PopupButtonCase kPopupButtons[] = {
+    {&photo_view_playarea::shade_item, &photo_view_playarea::shade_menu, "black_bg.png", 10, 384, 512, 0},
+    {&photo_view_playarea::level_item, &photo_view_playarea::level_menu, "Menu-Button.png", 0.8f, 100, 900, 0},
+    {&photo_view_playarea::facebook_item, &photo_view_playarea::facebook_menu, "FaceBook_sharing.png", 0.8f, 260, 280, 500},
+    {&photo_view_playarea::popup_video_item, &photo_view_playarea::popup_video_menu, "video_ads_button.png", 0.8f, 390, 280, 500},
+    {&photo_view_playarea::twitter_item, &photo_view_playarea::twitter_menu, "Twitter_sharing.png", 0.8f, 510, 280, 500},
+    {&photo_view_playarea::close_item, &photo_view_playarea::close_menu, "Setting_close.png", 0.5f, 610, 950, 0},
+};
+}  // namespace
+
+TEST_F(PhotoPopupTest, PopupButtonsStandInTheirOrderAndPlaces) {
+    photo_view_playarea* s = open_photo_view();
+    open_popup(s);
+    const auto& kids = s->popup_layer->children();
+    size_t last = 0;
+    for (const PopupButtonCase& b : kPopupButtons) {
+        SCOPED_TRACE(b.image);
+        engine::ButtonMenu* menu = s->*b.menu;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ((s->*b.item)->parent(), menu);
+        EXPECT_EQ((s->*b.item)->normal_image(), b.image);
+        EXPECT_FLOAT_EQ((s->*b.item)->scale(), b.scale);
+        EXPECT_EQ(menu->position(), (engine::Vec2{b.x, b.y}));
+        EXPECT_EQ(menu->z_order(), b.z);
+        const size_t at = std::find(kids.begin(), kids.end(), menu) - kids.begin();
+        ASSERT_LT(at, kids.size());
+        EXPECT_GT(at, last);  // after the snapshot, the frame and the buttons before it
+        last = at;
+    }
+}
+
+TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
+    struct Case {
+        engine::ImageButton* photo_view_playarea::*item;
+        const char* host_log;
+    };
+    const Case cases[] = {{&photo_view_playarea::facebook_item, "ShareFb"},
+                          {&photo_view_playarea::twitter_item, "shareTwitter"},
+                          {&photo_view_playarea::popup_video_item, "showVideo"}};
+    photo_view_playarea* s = open_photo_view();
+    open_popup(s);
+    int clicks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host_log);
+        tap_on(s->*c.item);
+        EXPECT_EQ(audio().effects_played("click.mp3"), ++clicks);
+        EXPECT_EQ(log.count(c.host_log), 1);
+        EXPECT_TRUE(Screen::input_is_on());
+        EXPECT_FLOAT_EQ(s->popup_layer->scale(), 1.0f);
+        EXPECT_NE(s->snapshot, nullptr);
+    }
+    // The picture offered for sharing is whole on disk once a sharing button acts, even on the
+    // very frame the popup appears.
+    tap_on(s->close_item);
+    run_for(0.7);
+    std::filesystem::remove(picture_path());
+    tap_on(s->camera_button);
+    s->facebook(nullptr);
+    const engine::TexturePtr picture = saved_picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(differing_in(*picture, *s->snapshot->texture(), kWhole), 0);
+}
+
+TEST_F(PhotoPopupTest, MenuButtonLeadsToTheLevelSelection) {
+    photo_view_playarea* s = open_photo_view();
+    open_popup(s);
+    tap_on(s->level_item);
+    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
+    frames(1);
+    EXPECT_EQ(screen_name(), "level_screen");
+}
