@@ -332,9 +332,20 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     SDL_Texture* done = offscreen_.back();
     offscreen_.pop_back();
     SDL_SetRenderTarget(renderer_, offscreen_.empty() ? nullptr : offscreen_.back());
-    SDL_DestroyTexture(done);
-    if (px.empty()) return nullptr;
-    return std::make_shared<Texture>(w, h, std::move(px), name);
+    if (px.empty()) {
+        SDL_DestroyTexture(done);
+        return nullptr;
+    }
+    // The picture is on this renderer already: the offscreen texture becomes the new texture's
+    // uploaded copy, so that showing the capture costs no second upload of the same pixels.
+    auto tex = std::make_shared<Texture>(w, h, std::move(px), name);
+    SDL_SetTextureScaleMode(done, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    auto* list = new UploadedCopies;
+    list->copies.push_back({id_, life_, done});
+    tex->backend = list;
+    tex->backend_free = &free_uploaded_copies;
+    tex->backend_owner = id_;
+    return tex;
 }
 
 void SdlCanvas::present() {

@@ -40,11 +40,24 @@ bool save_frame(engine::SdlCanvas& canvas, const std::string& file) {
     return engine::save_png(file, canvas.pixel_width(), canvas.pixel_height(), px.data());
 }
 
+// The start-up benchmark waits for this line.
+void tell_first_frame() {
+    std::fputs("first frame\n", stdout);
+    std::fflush(stdout);
+}
+
 int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) {
     auto canvas = engine::SdlCanvas::headless(768, 1024);
     if (!canvas) {
         std::fprintf(stderr, "glowup: no software renderer\n");
         return 2;
+    }
+    if (o.exit_after_first_frame) {
+        Director::get().step(Director::get().animation_interval());
+        canvas->clear({0, 0, 0, 255});
+        Director::get().draw(*canvas);
+        tell_first_frame();
+        return 0;
     }
     RunnerHooks hooks;
     hooks.shot = [&](const std::string& file) { return save_frame(*canvas, file); };
@@ -74,7 +87,7 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) 
     return r.status;
 }
 
-int run_window(GameApp* app, SDL_Window* window) {
+int run_window(const Options& o, GameApp* app, SDL_Window* window) {
     auto canvas = engine::SdlCanvas::for_window(window, true);
     if (!canvas) return 2;
     Director& d = Director::get();
@@ -137,6 +150,10 @@ int run_window(GameApp* app, SDL_Window* window) {
             canvas->clear({0, 0, 0, 255});
             d.draw(*canvas);
             canvas->present();  // waits for the display's refresh where vsync is available
+            if (o.exit_after_first_frame) {
+                tell_first_frame();
+                return 0;
+            }
         }
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         const double wait = d.animation_interval() - spent;
@@ -209,7 +226,7 @@ int main(int argc, char** argv) {
     app->init_surface_attributes();
     app->did_finish_launching();
 
-    const int status = o.headless ? run_headless(o, app, log) : run_window(app, window);
+    const int status = o.headless ? run_headless(o, app, log) : run_window(o, app, window);
     Director::get().reset();
     engine::TextureCache::get().clear();
     if (window) SDL_DestroyWindow(window);

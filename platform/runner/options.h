@@ -16,6 +16,9 @@ struct Options {
     bool print_settings = false;
     bool help = false;
     std::string tour;  // folder for the headless tour's pictures
+    // Not in the usage text: for the start-up benchmark. Draws one frame, prints "first frame"
+    // and exits.
+    bool exit_after_first_frame = false;
 };
 
 struct OptionsParse {
