@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/audio.h"
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "spa_fixture.h"
 
