@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/audio.h"
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "spa_fixture.h"
 
@@ -61,6 +60,16 @@ TEST_F(SpaTest, CreamFillsTheMaskTwoAtATimeAndJumpsToFull) {
     EXPECT_EQ(spa->cream_use->position(), (Vec2{154.38f, -2000}));
     EXPECT_EQ(spa->cream_icon->position(), (Vec2{140.38f, 220.42f}));
     EXPECT_EQ(spa->tool_needto_use, 1) << "the touch end raises the step";
+}
+
+TEST_F(SpaTest, AFullMaskCountsOnlyWhileTheCreamIsOnIt) {
+    spa->face_mask->set_opacity(255);
+    const Vec2 offset = take(1);
+    glide(Vec2{700, 120} - offset, 5);
+    EXPECT_EQ(spa->tool_using, 1);
+    work_at(offset, spa->face_mask->position(), 3, 0);
+    EXPECT_EQ(spa->tool_using, 500);
+    EXPECT_EQ(audio().effects_played("ohwow.mp3"), 1);
 }
 
 TEST_F(SpaTest, ShowerWashesTheMaskOffAndShowsEveryDropInTheSameMove) {
@@ -202,7 +211,9 @@ TEST_F(SpaTest, ADropRaisedAgainByALateSteamerSequenceMustBeWipedOnceMore) {
     begin_at(16);
     take(16);
     wait(3.5);
-    while (spa->tool_needto_use == 16) move(finger + Vec2{1, 0});  // completes, and starts ten more sequences
+    // Completes, and starts ten more sequences.
+    for (int i = 0; i < 60 && spa->tool_needto_use == 16; ++i) move(finger + Vec2{1, 0});
+    ASSERT_EQ(spa->tool_needto_use, 17);
     up();
     engine::Node* last = spa->water_drops[9];  // the slowest to come up
     // The fourth towel wipes that drop at once, before its late sequence has run.

@@ -208,7 +208,7 @@ TEST_F(SpaTest, BothSlicesCloseTheirStepsByTime) {
     };
     begin_at(7);
     const double placed = place_slice(7, spa->left_cucumber_slot);
-    while (spa->tool_needto_use == 7) tick();
+    for (int i = 0; i < 120 && spa->tool_needto_use == 7; ++i) tick();
     EXPECT_NEAR(engine::Director::get().time() - placed, 1.0, 1.5 / 60);
     hold_until_input_back_then_lift();
     ASSERT_TRUE(settle_at(8));
@@ -216,7 +216,7 @@ TEST_F(SpaTest, BothSlicesCloseTheirStepsByTime) {
     const double placed2 = place_slice(8, spa->right_cucumber_slot);
     hold_until_input_back_then_lift();
     EXPECT_EQ(spa->tool_needto_use, 8);
-    while (spa->tool_needto_use == 8) tick();
+    for (int i = 0; i < 240 && spa->tool_needto_use == 8; ++i) tick();
     EXPECT_NEAR(engine::Director::get().time() - placed2, 2.0, 1.5 / 60);
     EXPECT_EQ(audio().effects_played("cool.mp3"), 1);
     EXPECT_EQ(audio().effects_played("Particle_sound.mp3"), 1);

@@ -9,8 +9,6 @@
 #include "engine/director.h"
 #include "engine/image_node.h"
 #include "engine/log.h"
-// The emitter's simulation, complete where emitters are made.
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "screens/front/settings_panel.h"
 
