@@ -161,9 +161,10 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DGLOWUP_BENCH=ON >"$LOGS/conf
   cat "$LOGS/configure.txt"
   exit 2
 }
+known_targets=$(cmake --build "$BUILD" --target help 2>/dev/null)
 for t in "${TARGETS[@]}"; do
-  # A benchmark whose source is not there yet has no target; say nothing about it.
-  if cmake --build "$BUILD" --target help 2>/dev/null | grep -q "\b$t\b"; then
+  # A benchmark left out by the configuration (SFML missing) has no target; say nothing about it.
+  if grep -qw -- "$t" <<<"$known_targets"; then
     cmake --build "$BUILD" -j"$jobs" --target "$t" >>"$LOGS/build.txt" 2>&1 || echo "could not build $t (see $LOGS/build.txt)"
   fi
 done
