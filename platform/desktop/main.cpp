@@ -64,7 +64,10 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) 
     hooks.background = [app] { app->did_enter_background(); };
     hooks.foreground = [app] { app->will_enter_foreground(); };
 
-    if (!o.tour.empty()) return run_tour(o.tour, hooks);
+    if (!o.tour.empty()) {
+        engine::set_stderr_logging(false);  // the tour's own lines say where the pictures are
+        return run_tour(o.tour, hooks);
+    }
 
     if (o.script.empty()) {  // nothing to play: a minute of the game
         Director::get().run_for(60);
