@@ -79,12 +79,13 @@ int run(bool budget) {
     SDL_Init(0);
     SettingsStore::shared()->open(root + "/data");
     TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
+    TextureCache::get().preload_folder();  // as the program does, while the loading screen plays
     install_desktop_host(1.0f, nullptr);
     Director::get().set_audio(std::make_unique<RecordingAudio>());
 
     auto shots = SdlCanvas::headless(768, 1024);
-    std::unique_ptr<SdlCanvas> frames_canvas;
-    if (budget) frames_canvas = SdlCanvas::headless(768, 1024);
+    Director::get().set_canvas(shots.get());  // as the program does: captures and pictures share it
+    SdlCanvas* frames_canvas = budget ? shots.get() : nullptr;
     NullCanvas null_canvas;
 
     double excluded = 0;  // seconds since the last probe call that are not the game's

@@ -1,5 +1,8 @@
 #include "engine/texture.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -116,6 +119,21 @@ std::string join_path(const std::string& dir, const std::string& file) {
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder)
     : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)), placeholder_(placeholder) {}
 
+void Texture::release_pixels() {
+    if (!source_.empty() && !placeholder_) std::vector<uint8_t>().swap(rgba_);
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (rgba_.empty() && !source_.empty() && width_ > 0 && height_ > 0) {
+        std::vector<uint8_t> bytes;
+        TexturePtr again;
+        if (read_whole_file(source_, bytes) == ReadResult::Ok) again = decode_image(bytes.data(), bytes.size(), name_);
+        if (again && again->width() == width_ && again->height() == height_) rgba_ = again->pixels();
+        else rgba_.assign(size_t(width_) * height_ * 4, 0);  // the file changed under us: show nothing
+    }
+    return rgba_;
+}
+
 Texture::~Texture() {
     if (backend && backend_free) backend_free(backend);
 }
@@ -199,6 +217,7 @@ struct TextureCacheAccess {
         case ReadResult::Ok:
             tex = decode_image(bytes.data(), bytes.size(), file);
             if (!tex) problem = "not a readable image";
+            else tex->set_source(join_path(dir, file));
             break;
         }
         if (tex) return tex;
@@ -293,6 +312,18 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         ++impl.running;
         impl.workers.emplace_back(&TextureCacheAccess::worker, &impl, asset_dir_);
     }
+}
+
+void TextureCache::preload_folder() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(asset_dir_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        files.push_back(std::filesystem::relative(it->path(), asset_dir_, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    preload(files);
 }
 
 void TextureCache::release_unused() {

@@ -59,6 +59,7 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) 
         tell_first_frame();
         return 0;
     }
+    Director::get().set_canvas(canvas.get());  // captures draw here too: one copy of every picture
     RunnerHooks hooks;
     hooks.shot = [&](const std::string& file) { return save_frame(*canvas, file); };
     hooks.background = [app] { app->did_enter_background(); };
@@ -93,6 +94,7 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture& log) 
 int run_window(const Options& o, GameApp* app, SDL_Window* window) {
     auto canvas = engine::SdlCanvas::for_window(window, true);
     if (!canvas) return 2;
+    Director::get().set_canvas(canvas.get());
     Director& d = Director::get();
     bool quit = false, minimized = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -197,6 +199,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
+    // The pictures are decoded off the frame loop while the loading screen plays.
+    engine::TextureCache::get().preload_folder();
 
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
