@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "engine/allocator_tuning.h"
 #include "bench/goal.h"
 #include "engine/audio.h"
 #include "engine/canvas.h"
@@ -193,6 +194,7 @@ int run(bool budget) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::tune_allocator_for_pictures();  // as the program does
     const std::string mode = argc > 1 ? argv[1] : "budget";
     if (mode != "budget" && mode != "memory") {
         std::fprintf(stderr, "usage: bench_tour budget|memory\n");

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "engine/allocator_tuning.h"
 #include "engine/audio.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
@@ -170,6 +171,7 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::tune_allocator_for_pictures();
     std::vector<std::string> args(argv + 1, argv + argc);
     const OptionsParse parsed = parse_options(args);
     if (!parsed.ok()) {
