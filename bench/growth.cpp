@@ -1,7 +1,8 @@
 // Growth: does a screen get slower the longer a child plays on it? The frame cost of a screen after
 // long play against the same screen fresh:
 //   makeup and dress-up after 500 items put on (taps on thumbnails of three categories, both pages),
-//   the photo view after 500 background changes.
+//   the photo view after 500 background changes, the spa after a minute of steamer moves (the
+//   treatment put straight at its steamer step).
 // A frame's cost is the game's and engine's: the update and the drawing walk over a canvas that
 // does nothing (the software renderer's rasterizing, which only follows what is visible, is
 // timed too and shown apart). Idle frames are measured, after the last celebration has died
@@ -32,6 +33,7 @@
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/photo/photo_view_playarea.h"
+#include "screens/spa/spa_screen_playarea.h"
 
 using namespace engine;
 
@@ -189,6 +191,28 @@ int main() {
              }
              return std::string("500 background changes");
          }},
+        {"spa", make_spa_scene,
+         [] {
+             auto* s = screen_now<spa_screen_playarea>();
+             if (!s) return std::string("no screen");
+             // Straight to the steamer's step, its page of the panel in view; then a minute of moves.
+             s->tool_needto_use = 16;
+             s->tool_panel->set_position(-768.0f * 5, 10);
+             const Vec2 icon = s->tool_panel->to_world_space(s->steamer_icon->position());
+             dir().dispatcher().touch_began(1, icon);
+             frames(1);
+             int peak = 0;
+             for (int i = 0; i < 60 * 60; ++i) {
+                 const float dx = (i % 40 < 20) ? static_cast<float>(i % 20) * 4 : static_cast<float>(20 - i % 20) * 4;
+                 dir().dispatcher().touch_moved(1, s->character->position() + Vec2{dx - 40, 0});
+                 frames(1);
+                 peak = std::max(peak, dir().actions().total());
+             }
+             dir().dispatcher().touch_ended(1, s->character->position());
+             frames(1);
+             wait(4.0);  // the last stacked rises end
+             return "a minute of steamer moves, up to " + std::to_string(peak) + " actions at once";
+         }},
     };
     double worst = 0;
     std::string each;
@@ -201,8 +225,7 @@ int main() {
         each += (each.empty() ? "" : ", ") + g.name + " " + bench::fmt("%.2f", g.ratio) + " (" + bench::fmt("%.3f", g.fresh_ms) +
                 " -> " + bench::fmt("%.3f", g.played_ms) + " ms)";
     }
-    each += ", spa (a minute of steamer moves) not measured yet: needs the treatment played to its steamer step";
-    bench::goal("growth", "ratio " + bench::fmt("%.2f", worst) + " at worst; " + each, "<= 1.05", false && worst <= 1.05);
+    bench::goal("growth", "ratio " + bench::fmt("%.2f", worst) + " at worst; " + each, "<= 1.05", worst <= 1.05);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     std::fflush(stdout);
