@@ -56,6 +56,25 @@ void Screen::pause_input(float seconds) {
     schedule_once(&Screen::set_touch_enable, seconds);
 }
 
+void Screen::show_video_ad() {
+    Director::get().audio().play_effect("click.mp3");
+    AdmobHelper::showVideo();
+    pause_input(0.8f);
+}
+
+engine::ButtonMenu* Screen::add_video_ads_button(engine::ImageButton*& item, engine::Vec2 where, int z, int tag,
+                                                 std::function<void(engine::Node*)> on_press) {
+    namespace act = engine::act;
+    item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png", std::move(on_press));
+    item->set_scale(mean_factor());
+    if (tag != -1) item->set_tag(tag);
+    item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
+    engine::ButtonMenu* menu = engine::ButtonMenu::create(item);
+    menu->set_position(at(where.x, where.y));
+    add_child(menu, z);
+    return menu;
+}
+
 void Screen::on_touch_ended(engine::Touch& t) {
     engine::log("x= %f  y = %f", static_cast<double>(t.location.x), static_cast<double>(t.location.y));
 }

@@ -2,6 +2,9 @@
 // What every screen of the game shares: the window size and design factors, a root anchored at its
 // top centre, one touch listener, the back key, the app-wide input switch and the view-scale chain
 // that gives the host's banner a strip at the bottom of the display.
+#include <functional>
+
+#include "engine/button_menu.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 
@@ -62,6 +65,12 @@ protected:
     void register_touch_listener() { add_touch_listener(); }
     // Turns input off and schedules set_touch_enable once after `seconds`.
     void pause_input(float seconds);
+    // What every video-ads button does: the click, the host's video, and all input off for 0.8 s.
+    void show_video_ad();
+    // The activities' video-ads button: pulsing between 0.9 and 1.0 of the mean factor, 0.8 s each
+    // way, alone in its menu at a design point; tag -1 leaves the button untagged.
+    engine::ButtonMenu* add_video_ads_button(engine::ImageButton*& item, engine::Vec2 where, int z, int tag,
+                                             std::function<void(engine::Node*)> on_press);
 
 private:
     const ScreenTraits* traits_ = nullptr;

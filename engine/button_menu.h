@@ -18,6 +18,7 @@ public:
     static ImageButton* create(const std::string& normal, const std::string& pressed, Callback cb) {
         return make<ImageButton>(normal, pressed, std::move(cb));
     }
+    using Node::init;
     bool init(const std::string& normal, const std::string& pressed, Callback cb);
 
     void set_normal_image(const std::string& file);
@@ -45,6 +46,7 @@ class ButtonMenu : public Node {
 public:
     // A menu with one button (the game never puts two in one menu), placed at its position.
     static ButtonMenu* create(ImageButton* item = nullptr) { return make<ButtonMenu>(item); }
+    using Node::init;
     bool init(ImageButton* item);
     void add_button(ImageButton* item, int z = 0);
 

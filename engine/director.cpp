@@ -99,6 +99,7 @@ void Director::reset() {
     interval_ = 1.0 / 60.0;
     display_stats_ = false;
     view_.reset();
+    canvas_ = nullptr;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@ class ImageNode : public Node {
 public:
     static ImageNode* create(const std::string& file) { return make<ImageNode>(file); }
     static ImageNode* create_with_texture(TexturePtr tex) { return make<ImageNode>(std::move(tex)); }
+    using Node::init;
     bool init(const std::string& file);
     bool init(TexturePtr tex);
 

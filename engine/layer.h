@@ -35,6 +35,7 @@ private:
 class ColorLayer : public Layer {
 public:
     static ColorLayer* create(Color4B c, float width, float height) { return make<ColorLayer>(c, width, height); }
+    using Layer::init;
     bool init(Color4B c, float width, float height);
     Color4B color() const { return color_; }
     void set_color(Color4B c) { color_ = c; set_opacity(c.a); }

@@ -69,8 +69,20 @@ const std::vector<Node*>& Node::sorted_children() {
             return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
         });
         sorted_dirty_ = false;
+        drawn_dirty_ = true;
     }
     return sorted_;
+}
+
+const std::vector<Node*>& Node::drawn_children() {
+    if (drawn_dirty_ || sorted_dirty_ || sorted_.size() != children_.size()) {
+        const auto& all = sorted_children();
+        drawn_.clear();
+        for (Node* c : all)
+            if (c->visible_) drawn_.push_back(c);
+        drawn_dirty_ = false;
+    }
+    return drawn_;
 }
 
 Node* Node::child_by_tag(int tag) const {
@@ -169,7 +181,7 @@ void Node::cleanup() {
 void Node::visit(Canvas& canvas, const Affine& parent_world) {
     if (!visible_) return;
     const Affine world = parent_world * node_to_parent();
-    const auto& kids = sorted_children();
+    const auto& kids = drawn_children();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(canvas, world);
     draw(canvas, world);

@@ -82,7 +82,11 @@ public:
     uint8_t opacity() const { return opacity_; }
     virtual void set_opacity(uint8_t o) { opacity_ = o; }
     bool visible() const { return visible_; }
-    void set_visible(bool v) { visible_ = v; }
+    void set_visible(bool v) {
+        if (visible_ == v) return;
+        visible_ = v;
+        if (parent_) parent_->drawn_dirty_ = true;
+    }
     int z_order() const { return z_; }
     void set_z_order(int z);
     int tag() const { return tag_; }
@@ -155,6 +159,11 @@ private:
     std::vector<Node*> children_;
     std::vector<Node*> sorted_;
     bool sorted_dirty_ = false;
+    // The visible children in drawing order: what a frame walks. Invisible children (spent effects
+    // that stay on their screen, parked pieces) cost a frame nothing.
+    const std::vector<Node*>& drawn_children();
+    std::vector<Node*> drawn_;
+    bool drawn_dirty_ = true;
     uint64_t arrival_ = 0;
 
     Vec2 position_{0, 0};

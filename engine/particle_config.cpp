@@ -1,5 +1,7 @@
 #include "engine/particle_config.h"
 
+#include "engine/texture.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
@@ -241,26 +243,15 @@ bool decode_png(const std::vector<uint8_t>& png, ParticleConfig& c, Problem& pro
         problem.text = "embedded image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is refused";
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    SDL_Surface* loaded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
-    if (!rgba || rgba->w != static_cast<int>(w) || rgba->h != static_cast<int>(h)) {
-        if (rgba) SDL_FreeSurface(rgba);
+    // The engine's own PNG reader: it stops at a cut file's last whole chunk instead of reading on.
+    TexturePtr img = decode_image(png.data(), png.size(), c.name);
+    if (!img || img->width() != static_cast<int>(w) || img->height() != static_cast<int>(h)) {
         problem.text = "embedded image cannot be decoded";
         return false;
     }
-    c.image_width = rgba->w;
-    c.image_height = rgba->h;
-    c.image_rgba.resize(size_t(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(c.image_rgba.data() + size_t(y) * rgba->w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    c.image_width = img->width();
+    c.image_height = img->height();
+    c.image_rgba = img->pixels();
     return true;
 }
 

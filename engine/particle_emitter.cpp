@@ -59,7 +59,11 @@ void ParticleEmitter::on_enter() {
 
 void ParticleEmitter::tick(float dt) {
     system_->update(dt, to_world_space({0, 0}));
-    if (system_->finished()) unschedule("particles");  // a spent effect costs nothing from now on
+    if (system_->finished()) {
+        // A spent effect stays where it is but costs nothing from now on: no update, no drawing.
+        unschedule("particles");
+        set_visible(false);
+    }
 }
 
 void ParticleEmitter::draw(Canvas& canvas, const Affine&) {

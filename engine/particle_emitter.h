@@ -18,6 +18,7 @@ class ParticleEmitter : public Node {
 public:
     // Never null: a missing or broken file gives an emitter that shows nothing (and one log line).
     static ParticleEmitter* create(const std::string& plist_file);
+    using Node::init;
     bool init(const std::string& plist_file);
     ~ParticleEmitter() override;
 

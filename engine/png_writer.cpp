@@ -1,11 +1,10 @@
 #include "engine/png_writer.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -20,61 +19,127 @@ namespace engine {
 namespace {
 
 // Captures are big (768 x 1024) and written while the game runs: favour speed over file size.
+// Every row is filtered UP (measured fastest and smallest on captures at level 1), and the
+// picture is cut into bands of rows that are deflated on several threads at once; the bands'
+// streams end on a byte boundary (a sync flush), so that laid end to end they make the one zlib
+// stream of the file, which any PNG reader decodes as usual.
 constexpr int kZlibLevel = 1;
-constexpr int kRowFilter = PNG_FILTER_UP;  // measured fastest and smallest on captures at level 1
+constexpr int kMinRowsPerBand = 64;
+constexpr int kMaxBands = 8;
 
 struct Sink {
-    FILE* file = nullptr;                // either a file ...
+    FILE* file = nullptr;                    // either a file ...
     std::vector<uint8_t>* memory = nullptr;  // ... or memory
-    std::string error;                   // what libpng complained about
+    std::string error;                       // what went wrong
 };
 
-void on_png_error(png_structp png, png_const_charp message) {
-    auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
-    if (sink) sink->error = message ? message : "encoder error";
-    png_longjmp(png, 1);
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
 }
 
-void on_png_warning(png_structp, png_const_charp) {}
-
-void write_to_memory(png_structp png, png_bytep data, png_size_t length) {
-    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    sink->memory->insert(sink->memory->end(), data, data + length);
+void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+    put_u32(out, uint32_t(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32_z(crc, out.data() + start, out.size() - start);
+    put_u32(out, uint32_t(crc));
 }
 
-void flush_memory(png_structp) {}
+// One band of rows [y0, y1): filtered, its Adler-32, and its raw deflate data.
+struct Band {
+    int y0 = 0, y1 = 0;
+    uLong adler = 1;
+    size_t length = 0;  // filtered bytes
+    std::vector<uint8_t> deflated;
+    bool ok = false;
+};
 
-// Returns false with sink.error set on failure.
+void deflate_band(Band& band, int width, const uint8_t* rgba, bool last) {
+    const size_t stride = size_t(width) * 4;
+    std::vector<uint8_t> filtered((stride + 1) * size_t(band.y1 - band.y0));
+    uint8_t* out = filtered.data();
+    for (int y = band.y0; y < band.y1; ++y) {
+        const uint8_t* row = rgba + size_t(y) * stride;
+        *out++ = 2;  // UP
+        if (y == 0) {
+            std::memcpy(out, row, stride);
+        } else {
+            const uint8_t* above = row - stride;
+            for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(row[i] - above[i]);
+        }
+        out += stride;
+    }
+    band.length = filtered.size();
+    band.adler = adler32_z(1L, filtered.data(), filtered.size());
+
+    z_stream z{};
+    if (deflateInit2(&z, kZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    band.deflated.resize(deflateBound(&z, uLong(filtered.size())) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = uInt(filtered.size());
+    z.next_out = band.deflated.data();
+    z.avail_out = uInt(band.deflated.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+    band.deflated.resize(band.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+}
+
+// The whole PNG file in memory; false with sink.error set on failure.
 bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) {
         sink.error = "no picture";
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
-    if (!png) {
-        sink.error = "out of memory";
+    if (size_t(width) * 4 + 1 > 0x7fffffffu / size_t(height)) {
+        sink.error = "picture too big";
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        sink.error = "out of memory";
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(std::min(height / kMinRowsPerBand, cores), 1, kMaxBands);
+    std::vector<Band> band(static_cast<size_t>(bands));
+    for (int i = 0; i < bands; ++i) {
+        band[size_t(i)].y0 = int(int64_t(height) * i / bands);
+        band[size_t(i)].y1 = int(int64_t(height) * (i + 1) / bands);
+    }
+    std::vector<std::thread> workers;
+    for (int i = 1; i < bands; ++i)
+        workers.emplace_back(deflate_band, std::ref(band[size_t(i)]), width, rgba, i == bands - 1);
+    deflate_band(band[0], width, rgba, bands == 1);
+    for (auto& t : workers) t.join();
+
+    std::vector<uint8_t> idat = {0x78, 0x01};  // zlib header: deflate, 32 kB window, fastest
+    uLong adler = 1;
+    for (const Band& b : band) {
+        if (!b.ok) {
+            sink.error = "compression failed";
+            return false;
+        }
+        idat.insert(idat.end(), b.deflated.begin(), b.deflated.end());
+        adler = adler32_combine(adler, b.adler, z_off_t(b.length));
+    }
+    put_u32(idat, uint32_t(adler));
+
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> ihdr;
+    put_u32(ihdr, uint32_t(width));
+    put_u32(ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    put_chunk(file, "IHDR", ihdr.data(), ihdr.size());
+    put_chunk(file, "IDAT", idat.data(), idat.size());
+    put_chunk(file, "IEND", nullptr, 0);
+
+    if (sink.memory) {
+        *sink.memory = std::move(file);
+        return true;
+    }
+    if (std::fwrite(file.data(), 1, file.size(), sink.file) != file.size()) {
+        sink.error = std::strerror(errno);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    if (sink.file) png_init_io(png, sink.file);
-    else png_set_write_fn(png, &sink, write_to_memory, flush_memory);
-    png_set_compression_level(png, kZlibLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * width * 4));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace engine {
 class RenderTarget : public Node {
 public:
     static RenderTarget* create(int width, int height) { return make<RenderTarget>(width, height); }
+    using Node::init;
     bool init(int width, int height);
     // Clears the target, draws `root` with everything below it (as it would be drawn on stage),
     // and keeps the picture.

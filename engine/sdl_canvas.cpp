@@ -162,7 +162,13 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
         engine::log("Cannot upload image \"%s\" (%dx%d): %s", t.name().c_str(), t.width(), t.height(), SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(sdl, nullptr, t.pixels().data(), t.width() * 4);
+    const auto& px = t.pixels();
+    if (px.size() < size_t(t.width()) * t.height() * 4) {
+        SDL_DestroyTexture(sdl);
+        return nullptr;
+    }
+    SDL_UpdateTexture(sdl, nullptr, px.data(), t.width() * 4);
+    t.release_pixels();  // the renderer has its own copy now
     // Smooth scaling where a GPU does it; the software renderer's smooth path is several times slower.
     SDL_SetTextureScaleMode(sdl, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (!list) {
@@ -183,7 +189,7 @@ bool SdlCanvas::set_texture_blend(SDL_Texture* t, Blend blend) {
 
 void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size content, Color4B color, Blend blend,
                              bool flip_y) {
-    if (tex.width() <= 0 || tex.height() <= 0 || tex.pixels().size() < size_t(tex.width()) * tex.height() * 4) return;
+    if (tex.width() <= 0 || tex.height() <= 0) return;
     if (color.a == 0 && blend != Blend::None) return;
     SDL_Texture* sdl = texture_for(tex);
     bool one_off = false;
@@ -332,9 +338,20 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     SDL_Texture* done = offscreen_.back();
     offscreen_.pop_back();
     SDL_SetRenderTarget(renderer_, offscreen_.empty() ? nullptr : offscreen_.back());
-    SDL_DestroyTexture(done);
-    if (px.empty()) return nullptr;
-    return std::make_shared<Texture>(w, h, std::move(px), name);
+    if (px.empty()) {
+        SDL_DestroyTexture(done);
+        return nullptr;
+    }
+    // The picture is on this renderer already: the offscreen texture becomes the new texture's
+    // uploaded copy, so that showing the capture costs no second upload of the same pixels.
+    auto tex = std::make_shared<Texture>(w, h, std::move(px), name);
+    SDL_SetTextureScaleMode(done, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    auto* list = new UploadedCopies;
+    list->copies.push_back({id_, life_, done});
+    tex->backend = list;
+    tex->backend_free = &free_uploaded_copies;
+    tex->backend_owner = id_;
+    return tex;
 }
 
 void SdlCanvas::present() {

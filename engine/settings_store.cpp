@@ -132,7 +132,9 @@ std::string SettingsStore::serialize(const std::map<std::string, int>& values) {
 }
 
 bool SettingsStore::parse(const std::string& text, std::map<std::string, int>& values, std::string& why) {
+    // Lines are read into a map of their own: a file refused at its last line gives back nothing.
     values.clear();
+    std::map<std::string, int> read;
     if (text.empty()) {
         why = "empty file";
         return false;
@@ -194,7 +196,7 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, int>& v
             why = "bad value for " + key;
             return false;
         }
-        if (!values.emplace(key, value).second) {
+        if (!read.emplace(key, value).second) {
             why = "key twice: " + key;
             return false;
         }
@@ -203,6 +205,7 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, int>& v
         why = "no header";
         return false;
     }
+    values = std::move(read);
     return true;
 }
 

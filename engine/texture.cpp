@@ -1,5 +1,8 @@
 #include "engine/texture.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -26,19 +29,45 @@ constexpr int kPreloadWorkers = 4;
 
 void init_image_decoders() {
     static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG); });
 }
 
 uint32_t read_be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
+// The game's art is PNG only. Other formats never reach SDL_image's other readers: some of them
+// take a header's size on trust or leak on a broken file.
+bool is_png(const uint8_t* data, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
 // A PNG states its size in the header chunk; refuse giant pictures before a decoder allocates them.
 bool png_header_too_large(const uint8_t* data, size_t size) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
     uint32_t w = read_be32(data + 16), h = read_be32(data + 20);
     return w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide);
+}
+
+// How much of a PNG the decoder may see: its complete chunks, up to and including the first IEND.
+// The decoder underneath does not notice the end of its input; asked for bytes past it, it goes on
+// with whatever its buffer held last, and a file cut inside a chunk can keep it reading for ever.
+struct PngChunks {
+    size_t length;  // bytes from the start
+    bool has_end;   // the last of them is an IEND chunk
+};
+
+PngChunks complete_png_chunks(const uint8_t* data, size_t size) {
+    size_t pos = 8;  // after the signature
+    while (size - pos >= 12) {
+        const uint32_t length = read_be32(data + pos);
+        if (length > size - pos - 12) break;  // cut inside this chunk
+        const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        pos += 12 + size_t(length);
+        if (end) return {pos, true};
+    }
+    return {pos, false};
 }
 
 enum class ReadResult { Ok, Missing, Empty, TooLarge };
@@ -90,16 +119,43 @@ std::string join_path(const std::string& dir, const std::string& file) {
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder)
     : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)), placeholder_(placeholder) {}
 
+void Texture::release_pixels() {
+    if (!source_.empty() && !placeholder_) std::vector<uint8_t>().swap(rgba_);
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (rgba_.empty() && !source_.empty() && width_ > 0 && height_ > 0) {
+        std::vector<uint8_t> bytes;
+        TexturePtr again;
+        if (read_whole_file(source_, bytes) == ReadResult::Ok) again = decode_image(bytes.data(), bytes.size(), name_);
+        if (again && again->width() == width_ && again->height() == height_) rgba_ = again->pixels();
+        else rgba_.assign(size_t(width_) * height_ * 4, 0);  // the file changed under us: show nothing
+    }
+    return rgba_;
+}
+
 Texture::~Texture() {
     if (backend && backend_free) backend_free(backend);
 }
 
 TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name) {
-    if (!data || size == 0 || size > kMaxImageFileBytes || png_header_too_large(data, size)) return nullptr;
+    if (!data || size > kMaxImageFileBytes || !is_png(data, size) || png_header_too_large(data, size)) return nullptr;
+    // A file cut short ends where its last complete chunk ends, with an IEND of ours after it: a
+    // picture whose rows are all there still decodes, and one that needs more fails at our IEND.
+    const PngChunks chunks = complete_png_chunks(data, size);
+    std::vector<uint8_t> mended;
+    if (!chunks.has_end) {
+        static const uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+        mended.reserve(chunks.length + sizeof kIend);
+        mended.assign(data, data + chunks.length);
+        mended.insert(mended.end(), kIend, kIend + sizeof kIend);
+    }
     init_image_decoders();
-    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    SDL_RWops* rw = chunks.has_end ? SDL_RWFromConstMem(data, int(chunks.length))
+                                   : SDL_RWFromConstMem(mended.data(), int(mended.size()));
     if (!rw) return nullptr;
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
     if (!decoded) return nullptr;
     TexturePtr result;
     if (decoded->w > 0 && decoded->h > 0 && decoded->w <= kMaxImageSide && decoded->h <= kMaxImageSide) {
@@ -161,6 +217,7 @@ struct TextureCacheAccess {
         case ReadResult::Ok:
             tex = decode_image(bytes.data(), bytes.size(), file);
             if (!tex) problem = "not a readable image";
+            else tex->set_source(join_path(dir, file));
             break;
         }
         if (tex) return tex;
@@ -255,6 +312,18 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         ++impl.running;
         impl.workers.emplace_back(&TextureCacheAccess::worker, &impl, asset_dir_);
     }
+}
+
+void TextureCache::preload_folder() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(asset_dir_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        files.push_back(std::filesystem::relative(it->path(), asset_dir_, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    preload(files);
 }
 
 void TextureCache::release_unused() {

@@ -20,7 +20,16 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // The decoded pixels. A picture read from a file may have let them go once a canvas holds
+    // its own copy (release_pixels); asking for them then reads the file again.
+    const std::vector<uint8_t>& pixels() const;
+    bool has_pixels() const { return !rgba_.empty(); }
+    // The file the picture was read from, so that its pixels can be read again; empty for
+    // pictures made in memory (captures, text, embedded particle images), which keep theirs.
+    void set_source(std::string path) { source_ = std::move(path); }
+    const std::string& source() const { return source_; }
+    // Drops the decoded copy of a picture read from a file: one copy of its pixels is enough.
+    void release_pixels();
     const std::string& name() const { return name_; }
     bool is_placeholder() const { return placeholder_; }
 
@@ -31,7 +40,8 @@ public:
 
 private:
     int width_, height_;
-    std::vector<uint8_t> rgba_;
+    mutable std::vector<uint8_t> rgba_;
+    std::string source_;
     std::string name_;
     bool placeholder_;
 };
@@ -53,6 +63,9 @@ public:
     TexturePtr load(const std::string& file);
     // Decode these files ahead of use, on worker threads; load() waits for a file that is in flight.
     void preload(const std::vector<std::string>& files);
+    // Decodes every picture of the asset folder on worker threads (while the loading screen plays),
+    // so that no later screen decodes on the frame loop.
+    void preload_folder();
     // Drops every texture that nothing but the cache refers to.
     void release_unused();
     // Drops everything (tests).
@@ -72,7 +85,7 @@ private:
     friend struct TextureCacheAccess;
 };
 
-// Decodes PNG (or any format SDL_image reads) from memory; empty on failure.
+// Decodes a PNG from memory; empty on failure and for any other format.
 TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name);
 // Writes RGBA pixels as a PNG with alpha, through a temporary file renamed over `path`.
 bool save_png(const std::string& path, int width, int height, const uint8_t* rgba);

@@ -707,3 +707,13 @@ TEST_F(ParticlesTest, VerticesAreTwoTrianglesPerParticleShapedByTheImage) {
 }
 
 }  // namespace
+
+// A cut embedded picture whose next chunk runs past its end once made the PNG reader read on for
+// ever; it must end in one log line like any other broken picture.
+TEST_F(ParticlesTest, CutEmbeddedPictureEndsInOneLogLine) {
+    LogCapture log;
+    auto rows = base_rows();
+    rows.push_back({"textureImageData", "<string>iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAElFTmNIUk2C</string>"});
+    EXPECT_EQ(parse(plist_text(rows), "cut.plist"), nullptr);
+    EXPECT_EQ(log.count_containing("cut.plist"), 1);
+}

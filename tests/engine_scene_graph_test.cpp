@@ -2,6 +2,7 @@
 
 #include "engine/action.h"
 #include "engine/image_node.h"
+#include "engine/canvas.h"
 #include "engine_fixture.h"
 
 using namespace engine;
@@ -135,4 +136,40 @@ TEST_F(SceneGraph, ActionsAndTimersWaitUntilTheNodeIsOnStage) {
     EXPECT_FLOAT_EQ(n->position().x, 50);
     EXPECT_EQ(fired, 1);
     n->release();
+}
+
+namespace {
+// Records the order in which nodes draw.
+class OrderCanvas : public Canvas {
+public:
+    void draw_texture(const Texture&, const Affine&, Size, Color4B, Blend, bool) override {}
+    void fill_rect(const Affine&, Size, Color4B c) override { drawn.push_back(c.r); }
+    void draw_triangles(const Texture*, std::span<const ColoredVertex>, Blend) override {}
+    std::vector<int> drawn;
+};
+}  // namespace
+
+TEST_F(SceneGraph, HiddenChildrenAreSkippedAndComeBackInTheirPlace) {
+    OrderCanvas canvas;
+    std::vector<ColorLayer*> layers;
+    for (int i = 0; i < 4; ++i) {
+        layers.push_back(ColorLayer::create({static_cast<uint8_t>(i + 1), 0, 0, 255}, 10, 10));
+        scene->add_child(layers.back(), i == 3 ? -1 : 0);
+    }
+    auto draw = [&] {
+        canvas.drawn.clear();
+        scene->visit(canvas, Affine::identity());
+        return canvas.drawn;
+    };
+    EXPECT_EQ(draw(), (std::vector<int>{4, 1, 2, 3}));
+    layers[1]->set_visible(false);
+    EXPECT_EQ(draw(), (std::vector<int>{4, 1, 3}));
+    // Children added or reordered while others are hidden, whoever sorts first.
+    ColorLayer* late = ColorLayer::create({9, 0, 0, 255}, 10, 10);
+    scene->add_child(late, 0);
+    (void)scene->sorted_children();
+    EXPECT_EQ(draw(), (std::vector<int>{4, 1, 3, 9}));
+    layers[0]->set_z_order(5);
+    layers[1]->set_visible(true);
+    EXPECT_EQ(draw(), (std::vector<int>{4, 2, 3, 9, 1}));
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -188,6 +189,33 @@ TEST_F(SettingsStoreTest, BrokenFileAtStartIsKeptAsideAndTheGameStartsOver) {
         EXPECT_EQ(log2.lines().size(), 0u);
         EXPECT_EQ(read_bytes(broken()), c.bytes);  // the kept copy is not touched by the flush
     }
+}
+
+// A refused file gives nothing back, however far the reading got: good lines before the bad one
+// must not be left in the caller's map (nor what the map held before).
+TEST(SettingsStoreParse, RefusedFileLeavesNoValuesBehind) {
+    const std::string head = "#glowup settings 1\nchack_lock_level=2\nset_language=5\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"key twice", with_checksum(head + "set_language=6\n")},
+        {"bad value last", with_checksum(head + "temp=x\n")},
+        {"bad key last", with_checksum(head + "te mp=1\n")},
+        {"old checksum line kept as a key line", with_checksum(with_checksum(head))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, int> values{{"temp2", 1}};
+        std::string why;
+        EXPECT_FALSE(SettingsStore::parse(c.text, values, why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(values.empty());
+    }
+    std::map<std::string, int> values{{"temp2", 1}};
+    std::string why;
+    ASSERT_TRUE(SettingsStore::parse(with_checksum(head), values, why)) << why;
+    EXPECT_EQ(values, (std::map<std::string, int>{{"chack_lock_level", 2}, {"set_language", 5}}));
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileAtStartIsKeptAside) {

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <zlib.h>
 
 #include "engine/log.h"
 #include "engine/png_writer.h"
@@ -166,6 +169,89 @@ TEST_F(TextureFiles, DecodeImageRefusesWhatIsNotAPicture) {
     EXPECT_EQ(decode_image(nullptr, 0, "nothing"), nullptr);
     std::vector<uint8_t> giant = giant_png_header();
     EXPECT_EQ(decode_image(giant.data(), giant.size(), "giant"), nullptr);
+}
+
+// The game's art is PNG only. Files in the other formats SDL_image knows are refused before any of
+// its decoders sees them: a broken file that merely mentions "<svg" used to leak memory in the SVG
+// reader on every decode, and those readers take header sizes on trust.
+TEST_F(TextureFiles, DecodeImageReadsNothingButPng) {
+    const std::vector<uint8_t> bmp_2x1 = {
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,             // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // 2 x 1, 24 bits
+        8, 0, 0, 0, 0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 255, 0, 0, 0, 0};                                // red, blue, row padding
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\">"
+                            "<rect width=\"2\" height=\"2\" fill=\"red\"/></svg>";
+    // A PNG whose signature was overwritten by the four bytes "<svg".
+    std::vector<uint8_t> png = encode_png(1, 1, pattern(1, 1).data());
+    std::vector<uint8_t> broken = png;
+    std::copy_n("<svg", 4, broken.begin() + 3);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"BMP", bmp_2x1},
+        {"SVG", {svg.begin(), svg.end()}},
+        {"broken PNG that mentions <svg", broken},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode_image(c.bytes.data(), c.bytes.size(), c.what), nullptr) << c.what;
+    EXPECT_NE(decode_image(png.data(), png.size(), "png"), nullptr);
+}
+
+// The same PNG with its image data in two IDAT chunks, split in the middle of the compressed stream.
+std::vector<uint8_t> with_two_idat_chunks(const std::vector<uint8_t>& png) {
+    auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+    auto chunk = [](const char* type, const uint8_t* data, uint32_t n) {
+        std::vector<uint8_t> c(12 + size_t(n));
+        for (int i = 0; i < 4; ++i) c[i] = uint8_t(n >> (24 - 8 * i));
+        std::memcpy(&c[4], type, 4);
+        if (n) std::memcpy(&c[8], data, n);
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), &c[4], uInt(n + 4));
+        for (int i = 0; i < 4; ++i) c[8 + n + i] = uint8_t(crc >> (24 - 8 * i));
+        return c;
+    };
+    std::vector<uint8_t> out(png.begin(), png.begin() + 8);
+    for (size_t pos = 8; pos + 12 <= png.size();) {
+        const uint32_t n = be32(&png[pos]);
+        const uint8_t* data = &png[pos + 8];
+        if (std::memcmp(&png[pos + 4], "IDAT", 4) == 0) {
+            for (const auto& part : {chunk("IDAT", data, n / 2), chunk("IDAT", data + n / 2, n - n / 2)})
+                out.insert(out.end(), part.begin(), part.end());
+        } else {
+            out.insert(out.end(), png.begin() + long(pos), png.begin() + long(pos + 12 + n));
+        }
+        pos += 12 + n;
+    }
+    return out;
+}
+
+// Files cut short. The decoder underneath reads on past the end of its input with stale bytes, and
+// some cuts used to keep it reading for ever. Every cut now decodes to the whole picture when all the
+// image data is there (only the end marker is missing) and is refused otherwise.
+TEST_F(TextureFiles, DecodeImageOfAFileCutShortEndsAndKeepsOnlyWholePictures) {
+    // Found by the image fuzz target: a 1 x 1 PNG whose next chunk header runs past the end.
+    const uint8_t spun_for_ever[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1,
+                                     0, 0, 0, 1, 8, 0, 0, 0, 0, 0x3a, 0x7e, 0x9b, 0x55, 0, 'I', 'E', 'N', 'c', 'H', 'R',
+                                     'M', 0x82};
+    EXPECT_EQ(decode_image(spun_for_ever, sizeof spun_for_ever, "spun"), nullptr);
+
+    const int w = 16, h = 16;
+    const std::vector<uint8_t> px = pattern(w, h);
+    const std::vector<uint8_t> png = with_two_idat_chunks(encode_png(w, h, px.data()));
+    TexturePtr whole = decode_image(png.data(), png.size(), "whole");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->pixels(), px);
+    const size_t image_data_end = png.size() - 12;  // everything but the IEND chunk
+    for (size_t cut = 0; cut < png.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(png.size()));
+        TexturePtr t = decode_image(png.data(), cut, "cut");
+        if (cut < image_data_end) {
+            EXPECT_EQ(t, nullptr);
+        } else {
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->pixels(), px);
+        }
+    }
 }
 
 TEST_F(TextureFiles, PreloadedFilesMatchWhatLoadDecodes) {

@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override {
         engine::Director::get().reset();
+        reset_globals();  // later tests in the same process start from the initial values
         std::error_code ec;
         std::filesystem::remove_all(data_dir, ec);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/particle_emitter.h"
 #include "engine/texture.h"
 #include "photo_view_fixture.h"
 #include "screens/front/settings_panel.h"
@@ -83,8 +84,11 @@ TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot
     EXPECT_FLOAT_EQ(s->phone_frame->scale(), 0.55f);
 }
 
-TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAds) {
+TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAdsAndStars) {
     photo_view_playarea* s = open_photo_view();
+    tap_on(s->bg_change_button);
+    frames(10);
+    ASSERT_GT(s->star_particle->live_particles(), 0);
     class Setting_Playarea* panel = Setting_Playarea1;
     ASSERT_NE(panel, nullptr);
     engine::Node* left_out[] = {s->camera_button, s->bg_change_button, panel->setting_item};
@@ -97,6 +101,9 @@ TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVid
     s->video_ads_menu->set_visible(false);
     const engine::TexturePtr without_video = render(s);
     s->video_ads_menu->set_visible(true);
+    s->star_particle->set_visible(false);
+    const engine::TexturePtr without_stars = render(s);
+    s->star_particle->set_visible(true);
     for (engine::Node* n : hidden) n->set_visible(true);
 
     s->complete_popup(0);  // what the camera's next frame runs
@@ -112,6 +119,7 @@ TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVid
     }
     const engine::Rect video = on_screen(s->video_ads_item);
     EXPECT_GT(differing_in(*picture, *without_video, video), 0);
+    EXPECT_GT(differing_in(*picture, *without_stars, kWhole), 0);
     EXPECT_EQ(differing_in(*picture, *without_three, kWhole), 0);
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/particle_emitter.h"
-#include "engine/particle_system.h"
 #include "photo_view_fixture.h"
 #include "screens/front/settings_panel.h"
 

@@ -5,7 +5,6 @@
 
 #include "app/globals.h"
 #include "engine/audio.h"
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "screens/front/settings_panel.h"
 #include "spa_fixture.h"

@@ -181,11 +181,11 @@ const Asset kTable[] = {
   {.name = "dress_up_back_button.png", .w = 110, .h = 44, .kind = K::ArrowUp, .colour = 0xFF6FA8FF},
   // Thumbnails: slots 115 apart (105 in a few places) at x 715; shown size = native x thumb scale, kept
   // under the pitch so neighbours do not overlap. Hair, earring and necklace thumbnails also serve the
-  // dress-up panel at 0.6 (slots 90 to 135 apart there).
+  // dress-up panel at 0.6 (slots 90 to 135 apart there; hair 144 x 0.6 = 86 fits its 90-unit pitch).
   {.name = "Lence %d_Penal.png", .first = 1, .last = 10, .w = 100, .h = 100, .kind = K::Thumbnail, .item = K::EyeBallPair, .colour = 0},  // x 1.0
   {.name = "Eye Lash %d_Penal.png", .first = 1, .last = 10, .w = 125, .h = 125, .kind = K::Thumbnail, .item = K::EyeLash, .colour = 0},  // x 0.8
   {.name = "Eye Shadow %d_Penal.png", .first = 1, .last = 10, .w = 150, .h = 150, .kind = K::Thumbnail, .item = K::EyeShadow, .colour = 0},  // x 0.7
-  {.name = "Hair %d_Penal.png", .first = 1, .last = 10, .w = 150, .h = 150, .kind = K::Thumbnail, .item = K::Hair, .colour = 0},  // x 0.6
+  {.name = "Hair %d_Penal.png", .first = 1, .last = 10, .w = 144, .h = 144, .kind = K::Thumbnail, .item = K::Hair, .colour = 0},  // x 0.6
   {.name = "Lip %d_Penal.png", .first = 1, .last = 10, .w = 100, .h = 100, .kind = K::Thumbnail, .item = K::Lips, .colour = 0},  // x 1.0
   {.name = "Blusher %d_Penal.png", .first = 1, .last = 10, .w = 100, .h = 100, .kind = K::Thumbnail, .item = K::Blush, .colour = 0},  // x 1.0
   {.name = "Earing %d_Penal.png", .first = 1, .last = 10, .w = 110, .h = 110, .kind = K::Thumbnail, .item = K::Earrings, .colour = 0},  // x 1.0 / 0.6

@@ -330,7 +330,7 @@ Vec tip_of(const PackFile& f, Vec fallback) {
 void draw_tool(const PackFile& f, Canvas& c) {
   float W = float(c.width()), H = float(c.height());
   Rgba col = colour_of(f);
-  Rgba metal{190, 195, 205, 255};
+  Rgba metal{140, 146, 160, 255};
   switch (f.row->kind) {
     case Kind::Jar:
       c.fill_round_rect(W * 0.1f, H * 0.32f, W * 0.8f, H * 0.64f, W * 0.16f, shade(col, 0.75f));
@@ -375,8 +375,8 @@ void draw_tool(const PackFile& f, Canvas& c) {
     case Kind::Remover: {
       Vec tip = tip_of(f, Vec{W * 0.18f, H * 0.18f});
       Vec end = W > H * 1.5f ? Vec{W - 8, tip.y + 4} : Vec{W * 0.85f, H * 0.85f};
-      c.line(tip, end, std::min(W, H) * 0.22f, shade(col, 0.75f));
-      c.line(tip, end, std::min(W, H) * 0.15f, col);
+      c.line(tip, end, std::min(std::min(W, H) * 0.34f, 26.f), shade(col, 0.75f));
+      c.line(tip, end, std::min(std::min(W, H) * 0.26f, 19.f), col);
       c.ring(tip.x, tip.y, 10, 10, 4, metal);
       c.fill_ellipse(tip.x, tip.y, 4, 4, Rgba{255, 255, 255, 255});
       if (W <= H * 1.5f) c.text(label_of(f), W / 2, H * 0.88f, 20, W - 10, kInk, false);
@@ -389,9 +389,9 @@ void draw_tool(const PackFile& f, Canvas& c) {
       Vec n{-(end.y - tip.y), end.x - tip.x};
       float len = std::sqrt(n.x * n.x + n.y * n.y);
       n = Vec{n.x / len * spread, n.y / len * spread};
-      c.line(tip, Vec{end.x + n.x, end.y + n.y}, 7, metal);
-      c.line(tip, Vec{end.x - n.x, end.y - n.y}, 7, metal);
-      c.line(tip, Vec{end.x + n.x, end.y + n.y}, 3, kWhite);
+      c.line(tip, Vec{end.x + n.x, end.y + n.y}, 10, metal);
+      c.line(tip, Vec{end.x - n.x, end.y - n.y}, 10, metal);
+      c.line(tip, Vec{end.x + n.x, end.y + n.y}, 3, Rgba{230, 232, 240, 255});
       c.fill_ellipse(tip.x, tip.y, 4, 4, Rgba{120, 120, 130, 255});
       if (W <= H * 1.5f) c.text(label_of(f), W / 2, H * 0.9f, 20, W - 10, kInk, false);
       break;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "engine/allocator_tuning.h"
 #include "engine/audio.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
@@ -42,18 +43,35 @@ bool save_frame(engine::SdlCanvas& canvas, const std::string& file) {
     return engine::save_png(file, canvas.pixel_width(), canvas.pixel_height(), px.data());
 }
 
+// The start-up benchmark waits for this line.
+void tell_first_frame() {
+    std::fputs("first frame\n", stdout);
+    std::fflush(stdout);
+}
+
 int run_headless(const Options& o, GameApp* app, const engine::LogCapture* log) {
     auto canvas = engine::SdlCanvas::headless(768, 1024);
     if (!canvas) {
         std::fprintf(stderr, "glowup: no software renderer\n");
         return 2;
     }
+    if (o.exit_after_first_frame) {
+        Director::get().step(Director::get().animation_interval());
+        canvas->clear({0, 0, 0, 255});
+        Director::get().draw(*canvas);
+        tell_first_frame();
+        return 0;
+    }
+    Director::get().set_canvas(canvas.get());  // captures draw here too: one copy of every picture
     RunnerHooks hooks;
     hooks.shot = [&](const std::string& file) { return save_frame(*canvas, file); };
     hooks.background = [app] { app->did_enter_background(); };
     hooks.foreground = [app] { app->will_enter_foreground(); };
 
-    if (!o.tour.empty()) return run_tour(o.tour, hooks);
+    if (!o.tour.empty()) {
+        engine::set_stderr_logging(false);  // the tour's own lines say where the pictures are
+        return run_tour(o.tour, hooks);
+    }
     if (o.monkey) {
         const uint32_t seed = o.seed.value_or(1);
         const MonkeyReport r = run_monkey(*o.monkey, seed, hooks);
@@ -82,9 +100,10 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture* log) 
     return r.status;
 }
 
-int run_window(GameApp* app, SDL_Window* window) {
+int run_window(const Options& o, GameApp* app, SDL_Window* window) {
     auto canvas = engine::SdlCanvas::for_window(window, true);
     if (!canvas) return 2;
+    Director::get().set_canvas(canvas.get());
     Director& d = Director::get();
     bool quit = false, minimized = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -145,6 +164,10 @@ int run_window(GameApp* app, SDL_Window* window) {
             canvas->clear({0, 0, 0, 255});
             d.draw(*canvas);
             canvas->present();  // waits for the display's refresh where vsync is available
+            if (o.exit_after_first_frame) {
+                tell_first_frame();
+                return 0;
+            }
         }
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         const double wait = d.animation_interval() - spent;
@@ -156,6 +179,7 @@ int run_window(GameApp* app, SDL_Window* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::tune_allocator_for_pictures();
     std::vector<std::string> args(argv + 1, argv + argc);
     const OptionsParse parsed = parse_options(args);
     if (!parsed.ok()) {
@@ -188,6 +212,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
+    // The pictures are decoded off the frame loop while the loading screen plays.
+    engine::TextureCache::get().preload_folder();
 
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -220,7 +246,7 @@ int main(int argc, char** argv) {
     app->init_surface_attributes();
     app->did_finish_launching();
 
-    const int status = o.headless ? run_headless(o, app, log ? &*log : nullptr) : run_window(app, window);
+    const int status = o.headless ? run_headless(o, app, log ? &*log : nullptr) : run_window(o, app, window);
     Director::get().reset();
     engine::TextureCache::get().clear();
     if (window) SDL_DestroyWindow(window);

@@ -58,6 +58,7 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--print-settings") o.print_settings = true;
+        else if (a == "--exit-after-first-frame") o.exit_after_first_frame = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--script") { if (!value(o.script)) return r; }
         else if (a == "--tour") { if (!value(o.tour)) return r; o.headless = true; }

@@ -17,6 +17,9 @@ struct Options {
     bool help = false;
     std::string tour;  // folder for the headless tour's pictures
     std::optional<unsigned long long> monkey;  // events for the monkey to play
+    // Not in the usage text: for the start-up benchmark. Draws one frame, prints "first frame"
+    // and exits.
+    bool exit_after_first_frame = false;
 };
 
 struct OptionsParse {

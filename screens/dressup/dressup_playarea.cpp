@@ -191,15 +191,8 @@ bool Dressup_playarea::init() {
     engine::log_line("Main panel");
     panel_.add_thumbnails();
 
-    const engine::Size win = engine::Director::get().win_size();
-    video_ads_item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png",
-                                                 [this](engine::Node* sender) { VideoADS_clicked(sender); });
-    video_ads_item->set_scale((win.width / 768.0f + win.height / 1024.0f) / 2);
-    video_ads_item->set_tag(1);
-    video_ads_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
-    video_ads_menu = engine::ButtonMenu::create(video_ads_item);
-    video_ads_menu->set_position(at(200, 820));
-    add_child(video_ads_menu, 100);
+    video_ads_menu = add_video_ads_button(video_ads_item, {200, 820}, 100, 1,
+                                          [this](engine::Node* sender) { VideoADS_clicked(sender); });
 
     engine::log_line("Main Setting_Playarea");
     if (auto* settings = Setting_Playarea::create()) add_child(settings, 550);
@@ -236,10 +229,6 @@ void Dressup_playarea::finel_particle(float) {
     particle = outfit::celebrate(*this, {static_cast<float>(particle_x), static_cast<float>(particle_y)}, 25);
 }
 
-void Dressup_playarea::VideoADS_clicked(engine::Node*) {
-    engine::Director::get().audio().play_effect("click.mp3");
-    AdmobHelper::showVideo();
-    pause_input(0.8f);
-}
+void Dressup_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
 
 void Dressup_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

@@ -140,11 +140,7 @@ bool HelloWorld::on_touch_began(engine::Touch& t) {
         audio.play_effect("play_btn.mp3");
         Director::get().replace_scene(make_level_scene());
     }
-    if (video_button->bounding_box().contains(p)) {
-        audio.play_effect("click.mp3");
-        AdmobHelper::showVideo();
-        pause_input(0.8f);
-    }
+    if (video_button->bounding_box().contains(p)) show_video_ad();
     return true;
 }
 

@@ -131,11 +131,7 @@ bool level_screen::init() {
 
 bool level_screen::on_touch_began(engine::Touch& t) {
     touch_location = t.location;
-    if (video_button->bounding_box().contains(touch_location)) {
-        Director::get().audio().play_effect("click.mp3");
-        AdmobHelper::showVideo();
-        pause_input(0.8f);
-    }
+    if (video_button->bounding_box().contains(touch_location)) show_video_ad();
     // The entries live on the sliding strip: test them in its space.
     touch_location = level_strip->to_node_space(touch_location);
     for (const Entry& e : kEntries) {

@@ -204,13 +204,8 @@ bool Makeup_screen_playarea::init() {
     start_view_scale_chain();
     register_touch_listener();
 
-    video_ads_item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png",
-                                                 [this](engine::Node* sender) { VideoADS_clicked(sender); });
-    video_ads_item->set_scale(mean_factor());
-    video_ads_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
-    video_ads_menu = engine::ButtonMenu::create(video_ads_item);
-    video_ads_menu->set_position(at(60.43f, 850.25f));
-    add_child(video_ads_menu, 100);
+    video_ads_menu = add_video_ads_button(video_ads_item, {60.43f, 850.25f}, 100, -1,
+                                          [this](engine::Node* sender) { VideoADS_clicked(sender); });
     return true;
 }
 
@@ -250,10 +245,6 @@ void Makeup_screen_playarea::finel_particle(float) {
     particle = outfit::celebrate(*this, at(358, 560), 5);
 }
 
-void Makeup_screen_playarea::VideoADS_clicked(engine::Node*) {
-    engine::Director::get().audio().play_effect("click.mp3");
-    AdmobHelper::showVideo();
-    pause_input(0.8f);
-}
+void Makeup_screen_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
 
 void Makeup_screen_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

@@ -8,8 +8,6 @@
 #include "app/scene_factories.h"
 #include "engine/action.h"
 #include "engine/director.h"
-// The emitter is built here, which takes its simulation's full type.
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "screens/front/settings_panel.h"
 
@@ -114,15 +112,8 @@ bool photo_view_playarea::init() {
     start_view_scale_chain();
     register_touch_listener();
 
-    video_ads_item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png",
-                                                 [this](engine::Node* sender) { VideoADS_clicked(sender); });
-    video_ads_item->set_scale(mean_factor());
-    video_ads_item->set_tag(1);
-    video_ads_item->run_action(engine::act::repeat_forever(
-        engine::act::seq(engine::act::scale_to(0.8, 0.9f), engine::act::scale_to(0.8, 1.0f))));
-    video_ads_menu = engine::ButtonMenu::create(video_ads_item);
-    video_ads_menu->set_position(at(700.430603f, 968.23061f));
-    add_child(video_ads_menu, kVideoAdsZ);
+    video_ads_menu = add_video_ads_button(video_ads_item, {700.430603f, 968.23061f}, kVideoAdsZ, 1,
+                                          [this](engine::Node* sender) { VideoADS_clicked(sender); });
     return true;
 }
 
@@ -155,10 +146,6 @@ void photo_view_playarea::take_photo() {
     schedule_once(&photo_view_playarea::complete_popup, 0.0f);
 }
 
-void photo_view_playarea::VideoADS_clicked(engine::Node*) {
-    play("click.mp3");
-    AdmobHelper::showVideo();
-    pause_input(kInputPause);
-}
+void photo_view_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
 
 void photo_view_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

@@ -9,8 +9,6 @@
 #include "engine/director.h"
 #include "engine/image_node.h"
 #include "engine/log.h"
-// The emitter's simulation, complete where emitters are made.
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "screens/front/settings_panel.h"
 
@@ -152,14 +150,8 @@ bool spa_screen_playarea::init() {
     start_view_scale_chain();
     register_touch_listener();
 
-    video_ads_item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png",
-                                                 [this](engine::Node* sender) { VideoADS_clicked(sender); });
-    video_ads_item->set_scale(mean_factor());
-    video_ads_item->set_tag(1);
-    video_ads_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
-    video_ads_menu = engine::ButtonMenu::create(video_ads_item);
-    video_ads_menu->set_position(at(700.43f, 948.25f));
-    add_child(video_ads_menu, 100);
+    video_ads_menu = add_video_ads_button(video_ads_item, {700.43f, 948.25f}, 100, 1,
+                                          [this](engine::Node* sender) { VideoADS_clicked(sender); });
     return true;
 }
 
@@ -234,11 +226,7 @@ void spa_screen_playarea::TOOL_PANEL(float) {
     }
 }
 
-void spa_screen_playarea::VideoADS_clicked(engine::Node*) {
-    play("click.mp3");
-    AdmobHelper::showVideo();
-    pause_input(0.8f);
-}
+void spa_screen_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
 
 void spa_screen_playarea::page_buttons(Vec2 touch) {
     if (panel_next_button->bounding_box().contains(touch)) {

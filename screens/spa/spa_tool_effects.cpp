@@ -4,8 +4,6 @@
 #include "app/globals.h"
 #include "engine/action.h"
 #include "engine/log.h"
-// The emitter's simulation, complete where emitters are made.
-#include "engine/particle_system.h"
 #include "engine/particle_emitter.h"
 #include "screens/front/settings_panel.h"
 #include "screens/spa/spa_screen_playarea.h"

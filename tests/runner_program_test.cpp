@@ -1,0 +1,107 @@
+// The program as scripts and users run it: build/glowup with its options and exit statuses.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome run(const std::string& args) {
+    const std::string cmd = std::string(GLOWUP_BINARY_DIR) + "/glowup " + args + " 2>&1";
+    Outcome r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/glowup-program-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string script(const std::string& text) {
+        const std::string path = dir + "/script.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, HelpShowsTheContract) {
+    const Outcome r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos);
+    EXPECT_NE(r.out.find("expect-screen NAME"), std::string::npos);
+}
+
+TEST_F(ProgramTest, BadUsageAndBadScriptLinesExitTwoNamingTheLine) {
+    EXPECT_EQ(run("--frobnicate").status, 2);
+    const Outcome r = run("--headless --data " + dir + " --script " + script("wait 1\ntap 10\n"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, ScriptPlaysTheGameTapsDragsGoesBackAndTakesAShot) {
+    const std::string shot = dir + "/menu.png";
+    const Outcome r = run("--headless --data " + dir + " --language fr --log " + dir + "/log.txt --script " + script(
+        "expect-screen Loading_Screen\n"
+        "key back\n"
+        "expect-log host: extiDialog ()V\n"
+        "wait 10\n"
+        "expect-screen HelloWorld\n"
+        "drag 300 600 320 620 0.3\n"
+        "expect-log x= 320.000000  y = 620.000000\n"
+        "wait 1.1\n"
+        "shot " + shot + "\n"
+        "tap 384 200\n"
+        "wait 0.2\n"
+        "expect-screen level_screen\n"
+        "key back\n"
+        "wait 0.1\n"
+        "expect-screen HelloWorld\n"
+        "expect-no-log You pressed the wrong button\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 768);
+    EXPECT_EQ(png->h, 1024);
+    SDL_FreeSurface(png);
+    std::ifstream log(dir + "/log.txt");
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(all.find("You pressed back button"), std::string::npos);
+}
+
+TEST_F(ProgramTest, FailedExpectExitsOneNamingTheLine) {
+    const Outcome r = run("--headless --data " + dir + " --script " + script("wait 1\nexpect-screen HelloWorld\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("line 2: expected the screen HelloWorld"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, PrintSettingsShowsTheStoredKeys) {
+    ASSERT_EQ(run("--headless --data " + dir + " --script " + script("wait 0.1\n")).status, 0);
+    const Outcome r = run("--print-settings --data " + dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("temp=1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("temp2=1\n"), std::string::npos) << r.out;
+}

@@ -1,0 +1,233 @@
+// What the tools do while they are dragged over the face.
+#include <algorithm>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/particle_emitter.h"
+#include "spa_fixture.h"
+
+using engine::Vec2;
+
+namespace {
+int emitters(S& s, const std::string& plist) {
+    int n = 0;
+    for (engine::Node* c : s.children())
+        if (auto* p = dynamic_cast<engine::ParticleEmitter*>(c); p && p->file() == plist) ++n;
+    return n;
+}
+bool meets(engine::Node* a, engine::Node* b) { return a->bounding_box().intersects(b->bounding_box()); }
+}  // namespace
+
+TEST_F(SpaTest, MovesWithoutTheCurrentToolChangeNothing) {
+    // No tool in hand.
+    down(away());
+    glide(spa->face_mask->position(), 20);
+    up();
+    EXPECT_EQ(spa->face_mask->opacity(), 0);
+    EXPECT_EQ(spa->cream_use->position(), (Vec2{154.38f, -2000}));
+    // A tool whose step is not the current one.
+    spa->tool_using = 4;
+    down(away());
+    glide(spa->face_mask_2->position(), 20);
+    EXPECT_EQ(spa->face_mask_2->opacity(), 0);
+    EXPECT_EQ(spa->cream2_use->position(), (Vec2{364.03f, -2000}));
+}
+
+TEST_F(SpaTest, CreamFillsTheMaskTwoAtATimeAndJumpsToFull) {
+    const Vec2 offset = take(1);
+    EXPECT_EQ(audio().effects_played("Cream_playing.mp3"), 0) << "the loop waits for the mask";
+    int moves = 0;
+    glide(spa->face_mask->position() - offset, 1);
+    ++moves;
+    EXPECT_EQ(spa->face_mask->opacity(), 2);
+    EXPECT_EQ(audio().effects_played("Cream_playing.mp3"), 1);
+    // Off the mask and back: the opacity waits where it was.
+    glide(Vec2{700, 100} - offset, 1);
+    EXPECT_EQ(spa->face_mask->opacity(), 2);
+    while (spa->tool_using == 1 && moves < 200) {
+        move(spa->face_mask->position() - offset + Vec2{moves % 2 ? 1.0f : -1.0f, 0});
+        ++moves;
+        if (moves == 119) {
+            EXPECT_EQ(spa->face_mask->opacity(), 238);
+        }
+    }
+    EXPECT_EQ(moves, 120);
+    EXPECT_EQ(spa->face_mask->opacity(), 255);
+    EXPECT_EQ(audio().effects_played("Cream_playing.mp3"), 1);
+    EXPECT_EQ(audio().effects_played("ohwow.mp3"), 1);
+    EXPECT_EQ(audio().effects_played("Particle_sound.mp3"), 1);
+    EXPECT_GT(spa->shower_icon->running_action_count(), 0);
+    EXPECT_EQ(spa->cream_use->position(), (Vec2{154.38f, -2000}));
+    EXPECT_EQ(spa->cream_icon->position(), (Vec2{140.38f, 220.42f}));
+    EXPECT_EQ(spa->tool_needto_use, 1) << "the touch end raises the step";
+}
+
+TEST_F(SpaTest, AFullMaskCountsOnlyWhileTheCreamIsOnIt) {
+    spa->face_mask->set_opacity(255);
+    const Vec2 offset = take(1);
+    glide(Vec2{700, 120} - offset, 5);
+    EXPECT_EQ(spa->tool_using, 1);
+    work_at(offset, spa->face_mask->position(), 3, 0);
+    EXPECT_EQ(spa->tool_using, 500);
+    EXPECT_EQ(audio().effects_played("ohwow.mp3"), 1);
+}
+
+TEST_F(SpaTest, ShowerWashesTheMaskOffAndShowsEveryDropInTheSameMove) {
+    begin_at(2);
+    spa->face_mask->set_opacity(255);
+    const Vec2 offset = take(2);
+    int moves = 0;
+    while (spa->tool_using == 2 && moves < 200) {
+        move(spa->face_mask->position() - offset + Vec2{moves % 2 ? 1.0f : -1.0f, 0});
+        ++moves;
+        if (moves == 102) {
+            EXPECT_EQ(spa->face_mask->opacity(), 51);
+            EXPECT_TRUE(spa->dirty_mask->visible());
+        }
+    }
+    EXPECT_EQ(moves, 103);
+    EXPECT_EQ(spa->face_mask->opacity(), 0);
+    EXPECT_FALSE(spa->dirty_mask->visible());
+    EXPECT_TRUE(log.contains("opacity decres...."));
+    EXPECT_TRUE(log.contains("water... drop...."));
+    EXPECT_EQ(audio().effects_played("cool.mp3"), 1);
+    EXPECT_EQ(spa->shower_use->position(), (Vec2{414.95f, -2000}));
+    EXPECT_EQ(spa->shower_spray->position(), (Vec2{414.95f, -2000}));
+}
+
+TEST_F(SpaTest, ThirdShowerRaisesOnlyTheDropsItsOwnImagePasses) {
+    begin_at(9);
+    take(9);
+    engine::Node* first = spa->water_drops[0];
+    move(first->position());
+    wait(0.3);
+    EXPECT_EQ(first->scale(), 1.0f);
+    for (engine::Node* d : spa->water_drops)
+        if (d != first && !meets(spa->shower3_use, d)) {
+            EXPECT_EQ(d->scale(), 0.0f);
+        }
+    EXPECT_EQ(spa->tool_using, 9);
+}
+
+TEST_F(SpaTest, TowelOverAGoneDropStartsAnotherWipeWithNoChange) {
+    begin_at(3);
+    engine::Node* d = spa->water_drops[4];
+    d->set_scale(1.0f);
+    take(3);
+    glide(d->position(), 4);
+    wait(0.6);
+    EXPECT_EQ(d->scale(), 0.0f);
+    const int before = d->running_action_count();
+    move(finger + Vec2{1, 0});
+    EXPECT_EQ(d->running_action_count(), before + 1);
+    EXPECT_EQ(d->scale(), 0.0f);
+}
+
+TEST_F(SpaTest, RemoverTakesOnlyTheLowerNumberedOfTwoPimplesItMeets) {
+    begin_at(11);
+    const Vec2 offset = take(11);
+    // Find two pimples that the working spot meets at once, the spot still covering the centre of
+    // the lower-numbered one (where its box stays once it is taken away).
+    int lower = -1, higher = -1;
+    const engine::Size spot = spa->pimple_remover_marker->bounding_box().size;
+    auto toward = [](float from, float to, float reach) { return from + std::clamp(to - from, -reach, reach); };
+    for (int i = 0; i < 6 && lower < 0; ++i)
+        for (int j = i + 1; j < 6 && lower < 0; ++j) {
+            const Vec2 a = spa->pimples[i]->position(), b = spa->pimples[j]->position();
+            move(Vec2{toward(a.x, b.x, spot.width / 2 - 1), toward(a.y, b.y, spot.height / 2 - 1)} - offset);
+            if (meets(spa->pimple_remover_marker, spa->pimples[i]) && meets(spa->pimple_remover_marker, spa->pimples[j])) {
+                lower = i;
+                higher = j;
+            }
+        }
+    ASSERT_GE(lower, 0) << "no two pimples lie within one working spot";
+    wait(1.1);  // the finger rests
+    EXPECT_EQ(spa->pimples[lower]->scale(), 0.0f);
+    EXPECT_EQ(spa->pimples[higher]->scale(), 1.0f);
+    move(finger + Vec2{0.5f, 0});
+    wait(1.1);
+    EXPECT_EQ(spa->pimples[higher]->scale(), 1.0f) << "the taken pimple still counts as the first one met";
+    // Away from the first, the second goes too.
+    glide(spa->pimples[higher]->position() - offset + (spa->pimples[higher]->position() - spa->pimples[lower]->position()) * 0.5f, 6);
+    if (!meets(spa->pimple_remover_marker, spa->pimples[lower])) {
+        wait(1.1);
+        move(finger);
+        EXPECT_EQ(spa->pimples[higher]->scale(), 0.0f);
+    }
+}
+
+TEST_F(SpaTest, TweezersPluckEveryHairMetAndSparkleAtEveryMoveOverAPluckedSpot) {
+    begin_at(13);
+    const Vec2 offset = take(13);
+    engine::Node* hair = spa->eyebrow_hairs[0];
+    move(hair->position() - offset);
+    ASSERT_TRUE(meets(spa->tweezers_marker, hair));
+    EXPECT_EQ(hair->scale(), 0.0f) << "plucked at once";
+    int met = 0;
+    for (engine::Node* h : spa->eyebrow_hairs) met += meets(spa->tweezers_marker, h);
+    const int after_first = emitters(*spa, "eyebrow.plist");
+    EXPECT_GE(after_first, 1);
+    for (int i = 0; i < 4; ++i) move(finger);
+    EXPECT_EQ(emitters(*spa, "eyebrow.plist"), after_first + 4 * met);
+    EXPECT_EQ(spa->eyebrow_particle->position(), spa->tweezers_marker->position());
+}
+
+TEST_F(SpaTest, DarkRemoverFadesTheLeftCircleBeforeTheRight) {
+    begin_at(14);
+    const Vec2 offset = take(14);
+    move(spa->left_dark_part->position() - offset);
+    wait(0.9);
+    EXPECT_EQ(spa->left_dark_part->opacity(), 0);
+    EXPECT_EQ(spa->left_dark_part->scale(), 0.0f);
+    EXPECT_EQ(spa->right_dark_part->scale(), 1.0f);
+    glide(spa->right_dark_part->position() - offset, 10);
+    wait(0.9);
+    move(finger);
+    EXPECT_EQ(spa->right_dark_part->scale(), 0.0f);
+    EXPECT_EQ(spa->tool_using, 500);
+    EXPECT_EQ(audio().effects_played("ohwow.mp3"), 1);
+    EXPECT_GT(spa->lotion_icon->running_action_count(), 0);
+}
+
+TEST_F(SpaTest, SteamerCompletesItsStepAboutThreeSixSecondsAfterItsFirstMove) {
+    begin_at(16);
+    take(16);  // the first move
+    const double first = engine::Director::get().time() - 1.0 / 60;
+    EXPECT_EQ(audio().effects_played("steam_playing.mp3"), 1);
+    // The finger rests on the face, then moves again far from it, without lifting.
+    wait(3.4);
+    EXPECT_EQ(spa->tool_needto_use, 16);
+    for (int i = 0; i < 60 && spa->tool_needto_use == 16; ++i) move(Vec2{650, 950} + Vec2{0, static_cast<float>(i % 3)});
+    EXPECT_EQ(spa->tool_needto_use, 17);
+    EXPECT_NEAR(engine::Director::get().time() - first, 3.6, 1.5 / 60);
+    EXPECT_EQ(spa->tool_using, 500);
+    EXPECT_EQ(audio().effects_played("ohwow.mp3"), 1);
+    EXPECT_GT(spa->towel4_icon->running_action_count(), 0);
+    EXPECT_TRUE(Screen::input_is_on()) << "the steamer does not lock input";
+    EXPECT_EQ(spa->steamer_icon->position(), (Vec2{4040, 258.42f}));
+}
+
+TEST_F(SpaTest, ADropRaisedAgainByALateSteamerSequenceMustBeWipedOnceMore) {
+    begin_at(16);
+    take(16);
+    wait(3.5);
+    // Completes, and starts ten more sequences.
+    for (int i = 0; i < 60 && spa->tool_needto_use == 16; ++i) move(finger + Vec2{1, 0});
+    ASSERT_EQ(spa->tool_needto_use, 17);
+    up();
+    engine::Node* last = spa->water_drops[9];  // the slowest to come up
+    // The fourth towel wipes that drop at once, before its late sequence has run.
+    take(17);
+    glide(last->position(), 4);
+    wait(0.6);
+    EXPECT_EQ(last->scale(), 0.0f);
+    up();
+    EXPECT_EQ(spa->tool_needto_use, 17);
+    wait(3.2);
+    EXPECT_EQ(last->scale(), 1.0f) << "the late sequence brought it up again";
+    // Every drop has to be wiped now, that one included.
+    ASSERT_TRUE(work_until_done(17));
+    hold_until_input_back_then_lift();
+    EXPECT_EQ(spa->tool_needto_use, 18);
+    EXPECT_EQ(audio().effects_played("tap_sound.mp3"), 1);
+}
