@@ -225,6 +225,7 @@ TEST_P(BrokenArtSlices, EachFileBrokenOnceInThisWay) {
     const Damage how = GetParam();
     ASSERT_GT(files_->size(), 400u);
     std::set<std::string> tried, named_when_asked, still_usable;
+    int whole_tours = 0;  // tours that played every step, the spa's included
     const int n = slices();
     for (int slice = 0; slice < n; ++slice) {
         std::vector<std::string> broken;
@@ -234,6 +235,7 @@ TEST_P(BrokenArtSlices, EachFileBrokenOnceInThisWay) {
         play_tour(work_);
         const std::string what = std::string(name_of(how)) + " files, slice " + std::to_string(slice);
         expect_photo_view_reached(what);
+        if (tour_status_ == 0) ++whole_tours;
         for (const std::string& f : broken) {
             tried.insert(f);
             const int named = times_named(f);
@@ -254,8 +256,9 @@ TEST_P(BrokenArtSlices, EachFileBrokenOnceInThisWay) {
     }
     EXPECT_EQ(tried.size(), files_->size());
     EXPECT_GT(named_when_asked.size(), 250u);
-    std::printf("%s: %zu files broken in %d runs, %zu of those the tour asked for named once each, %zu still usable\n",
-                name_of(how), tried.size(), n, named_when_asked.size(), still_usable.size());
+    std::printf("%s: %zu files broken in %d runs (%d tours played every step), %zu of those the tour asked for named once "
+                "each, %zu still usable\n",
+                name_of(how), tried.size(), n, whole_tours, named_when_asked.size(), still_usable.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BrokenArtSlices, ::testing::Values(Damage::Empty, Damage::Truncated, Damage::Garbage),
