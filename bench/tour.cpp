@@ -80,7 +80,7 @@ int run(bool budget) {
     SDL_Init(0);
     SettingsStore::shared()->open(root + "/data");
     TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
-    TextureCache::get().preload_folder();  // as the program does, while the loading screen plays
+    TextureCache::get().preload_folder();  // as the program in its window does, while the loading screen plays
     install_desktop_host(1.0f, nullptr);
     Director::get().set_audio(std::make_unique<RecordingAudio>());
 

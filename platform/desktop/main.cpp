@@ -212,8 +212,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
-    // The pictures are decoded off the frame loop while the loading screen plays.
-    engine::TextureCache::get().preload_folder();
 
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -239,6 +237,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         install_desktop_host(o.host_scale, window);
+        // In real time, the pictures are decoded off the frame loop while the loading screen plays,
+        // so that no later screen stutters. Headless frames wait for nobody and decode on demand.
+        engine::TextureCache::get().preload_folder();
         Director::get().set_audio(engine::make_sdl_audio(engine::TextureCache::get().asset_dir()));
     }
 
