@@ -10,6 +10,7 @@
 
 #include "app/GameApp.h"
 #include "app/scene_factories.h"
+#include "engine/sdl_canvas.h"
 #include "game_fixture.h"
 #include "platform/desktop_host.h"
 #include "platform/runner/monkey.h"
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override {
         engine::Director::get().reset();
+        engine::Director::get().set_canvas(nullptr);
         app_.reset();
         uninstall_desktop_host();
         engine::set_stderr_logging(true);
@@ -41,6 +43,9 @@ protected:
         app_.reset(glowup_native_entry());
         app_->init_surface_attributes();
         app_->did_finish_launching();
+        // Small, but every picture the child brings about goes through it, as on the phone.
+        if (!canvas_) canvas_ = engine::SdlCanvas::headless(192, 256);
+        engine::Director::get().set_canvas(canvas_.get());
     }
     RunnerHooks hooks() {
         RunnerHooks h;
@@ -56,6 +61,7 @@ protected:
     }
 
     std::unique_ptr<GameApp> app_;
+    std::unique_ptr<engine::SdlCanvas> canvas_;
 };
 
 struct SeededRun {

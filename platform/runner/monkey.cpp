@@ -9,6 +9,7 @@
 
 #include "app/screen.h"
 #include "engine/button_menu.h"
+#include "engine/canvas.h"
 #include "engine/director.h"
 #include "engine/image_node.h"
 #include "engine/layer.h"
@@ -82,6 +83,7 @@ public:
         for (uint64_t i = 0; i < events && r_.ok(); ++i) {
             ++r_.events;
             event();
+            if (pick(0, 7) == 0) draw();
             const int rest = pick(0, 100) < 70 ? pick(0, 20) : pick(20, 150);
             for (int f = 0; f < rest && r_.ok(); ++f) frame();
         }
@@ -268,6 +270,16 @@ private:
     void idle() {
         note("idle");
         frames(pick(60, 240));
+    }
+
+    // The picture of the moment, on the front-end's canvas when there is one (what a phone would
+    // show), so that drawing meets every state the child brings about.
+    static void draw() {
+        Director& d = Director::get();
+        if (engine::Canvas* c = d.canvas()) {
+            c->clear({0, 0, 0, 255});
+            d.draw(*c);
+        }
     }
 
     void frames(int n) {

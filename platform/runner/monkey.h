@@ -8,6 +8,7 @@
 //   - the stored keys hold only what the game writes ("temp2" and "temp" 1, "set_language" 1 to
 //     11, "chack_lock_level" 2), in memory and in the settings file;
 //   - there is always a screen on the stage.
+// Now and then a frame is drawn on the front-end's canvas (Director::canvas(), when there is one).
 // Crashes, leaks and invalid accesses are the sanitizers' part.
 #include <cstdint>
 #include <map>
