@@ -61,8 +61,10 @@ protected:
     void anchor_top_centre() { set_anchor({0.5f, 1.0f}); }
     // Schedules delay_5_second after the screen's delay.
     void start_view_scale_chain();
-    // The screen's single touch listener (not swallowing, scene-graph priority).
-    void register_touch_listener() { add_touch_listener(); }
+    // The screen's single touch listener (not swallowing, scene-graph priority). Its handlers get
+    // the touch in the screen's own space, where its nodes' boxes are: once the host's scale has
+    // shrunk the screen, a finger still meets a node where the player sees it.
+    void register_touch_listener();
     // Turns input off and schedules set_touch_enable once after `seconds`.
     void pause_input(float seconds);
     // What every video-ads button does: the click, the host's video, and all input off for 0.8 s.

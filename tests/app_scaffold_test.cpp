@@ -22,10 +22,12 @@ public:
         set_keypad_enabled(true);
         return true;
     }
-    bool on_touch_began(engine::Touch&) override {
+    bool on_touch_began(engine::Touch& t) override {
         ++touches;
+        last_touch = t.location;
         return true;
     }
+    engine::Vec2 last_touch{0, 0};
     void back_action() override { ++backs; }
     int touches = 0, backs = 0;
 };
@@ -157,4 +159,20 @@ TEST_F(Scaffold, InputPauseDropsTouchesAndTheBackKeyUntilItEnds) {
     EXPECT_EQ(s->touches, 1);
     EXPECT_EQ(s->backs, 1);
     EXPECT_EQ(log.count("You pressed back button"), 1);
+}
+
+// Once the host's scale has shrunk a screen towards its top edge, a finger on a node where the
+// player sees it must reach the screen as that node's place in the screen's own layout.
+TEST_F(Scaffold, ShrunkScreenGetsTouchesInItsOwnLayout) {
+    ScaleHost host({0.8f});
+    start(make_scene_with<QuickScreen>());
+    frames(3);
+    auto* s = static_cast<QuickScreen*>(running_screen());
+    ASSERT_FLOAT_EQ(s->engine::Node::scale_y(), 0.8f);
+    const engine::Vec2 play_button{384, 200};  // a node's place in the layout
+    const engine::Vec2 seen = s->to_world_space(play_button);
+    EXPECT_NEAR(seen.y, 1024 - 0.8f * (1024 - 200), 1e-3);
+    tap(seen.x, seen.y);
+    EXPECT_NEAR(s->last_touch.x, play_button.x, 1e-3);
+    EXPECT_NEAR(s->last_touch.y, play_button.y, 1e-3);
 }

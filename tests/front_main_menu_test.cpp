@@ -206,8 +206,9 @@ TEST_F(MainMenuTest, PopupTakesTheHostsScaleAtOnceOnTopOfTheMenus) {
     HelloWorld* menu = open_menu();
     run_for(0.6);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.8f);
-    // Touches are still compared with the menu's unscaled layout.
-    tap(menu->multi_button->position().x, menu->multi_button->position().y);
+    // The finger meets the language button where the shrunk menu shows it.
+    const engine::Vec2 seen = menu->to_world_space(menu->multi_button->position());
+    tap(seen.x, seen.y);
     LanguageSelection* popup = popups(menu).at(0);
     frames(3);
     EXPECT_FLOAT_EQ(popup->engine::Node::scale_y(), 0.8f);

@@ -133,7 +133,7 @@ bool level_screen::on_touch_began(engine::Touch& t) {
     touch_location = t.location;
     if (video_button->bounding_box().contains(touch_location)) show_video_ad();
     // The entries live on the sliding strip: test them in its space.
-    touch_location = level_strip->to_node_space(touch_location);
+    touch_location = level_strip->node_to_parent().inverse().apply(touch_location);
     for (const Entry& e : kEntries) {
         if (!(this->*e.node)->bounding_box().contains(touch_location)) continue;
         selected_level = e.level;

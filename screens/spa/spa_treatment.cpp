@@ -19,7 +19,7 @@ void spa_screen_playarea::pick_up(Vec2 touch) {
     if (tool_needto_use < 1 || tool_needto_use > spa::kSteps) return;
     const spa::Tool& tool = spa::tool(tool_needto_use);
     engine::Node* icon = node(tool.icon);
-    if (!icon->bounding_box().contains(tool_panel->to_node_space(touch))) return;
+    if (!icon->bounding_box().contains(tool_panel->node_to_parent().inverse().apply(touch))) return;
 
     if (tool.step != 1) icon->stop_all_actions();
     tool_using = tool.step;
