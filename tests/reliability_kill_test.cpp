@@ -101,11 +101,17 @@ TEST_F(KilledAtAnyMoment, EveryStartReadsTheOldOrTheNewChoiceAndShowsItsTitle) {
     const std::string script = data_dir + "/choose.txt", look = data_dir + "/look.txt", out = data_dir + "/out.txt";
     write_text(look, "wait 11.5\nexpect-screen HelloWorld\nquit\n");
 
-    // How long a start takes to reach the choice, on this machine and build.
+    // How long a start takes to reach the choice, on this machine and build, now: the middle of
+    // three starts (the first pays for a cold disk cache, and other work may share the machine).
     write_text(script, choice_script(5, 0.1));
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(run({"--headless", "--script", script, "--data", data_dir + "/calibration"}), 0);
-    const double to_choice = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::vector<double> starts;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(run({"--headless", "--script", script, "--data", data_dir + "/calibration" + std::to_string(i)}), 0);
+        starts.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(starts.begin(), starts.end());
+    const double to_choice = starts[1];
 
     std::mt19937 rng(20240611);
     int old_choice = 0, kept_old = 0, took_new = 0, finished = 0;
@@ -113,7 +119,7 @@ TEST_F(KilledAtAnyMoment, EveryStartReadsTheOldOrTheNewChoiceAndShowsItsTitle) {
     for (int i = 0; i < kills; ++i) {
         const int choice = i % LanguageSelection::kLanguageCount + 1;  // never the one stored before
         write_text(script, choice_script(choice, 3600));  // still running when the kill comes
-        const double at = std::uniform_real_distribution<double>(0.5, 1.3)(rng) * to_choice;
+        const double at = std::uniform_real_distribution<double>(0.3, 1.7)(rng) * to_choice;
         const pid_t pid = launch({"--headless", "--script", script, "--data", game});
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::duration<double>(at));
