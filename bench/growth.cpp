@@ -6,11 +6,13 @@
 // A frame's cost is the game's and engine's: the update and the drawing walk over a canvas that
 // does nothing (the software renderer's rasterizing, which only follows what is visible, is
 // timed too and shown apart). Idle frames are measured, after the last celebration has died
-// down; the fresh screen is measured before and after the played one and the two are pooled.
+// down; the fresh screen is measured before and after the played one and the two are pooled; the
+// quickest round of each side counts.
 // Reports the goal "growth" (the worst screen's ratio).
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -143,7 +145,10 @@ Growth run_case(const ScreenCase& sc, SdlCanvas& canvas, int rounds) {
     measure(played, canvas, rounds);
     open();
     measure(fresh, canvas, rounds);
-    const double f = bench::median(fresh.game), p = bench::median(played.game);
+    // Frames of a few microseconds: machine noise only ever adds time, so the quickest round of
+    // each side is the fairest figure of its cost.
+    const double f = *std::min_element(fresh.game.begin(), fresh.game.end());
+    const double p = *std::min_element(played.game.begin(), played.game.end());
     return {sc.name, what, f, p, f > 0 ? p / f : 0, bench::median(fresh.raster), bench::median(played.raster)};
 }
 

@@ -97,7 +97,10 @@ private:
     static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
 
     void note(const std::string& what) {
-        trail_.push_back("#" + std::to_string(r_.events) + " @" + std::to_string(Director::get().frame_count()) + " " + what);
+        char head[64];
+        std::snprintf(head, sizeof head, "#%llu @%llu ", static_cast<unsigned long long>(r_.events),
+                      static_cast<unsigned long long>(Director::get().frame_count()));
+        trail_.push_back(head + what);
         if (trail_.size() > kEventsKept) trail_.pop_front();
     }
     static std::string at(Vec2 p) {
