@@ -72,6 +72,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software
     : renderer_(renderer), surface_(surface), software_(software), id_(next_canvas_id++), life_(std::make_shared<int>(0)) {}
 
 SdlCanvas::~SdlCanvas() {
+    batch_vertices_.clear();  // nothing more is drawn
     for (SDL_Texture* t : offscreen_) SDL_DestroyTexture(t);
     life_.reset();  // textures still holding copies now know that the renderer frees them
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -213,7 +214,12 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
         return;
     }
     const bool rectangle = std::abs(right.x * down.x + right.y * down.y) <= 1e-3f * len_r * len_d;
-    if (rectangle) {
+    if (rectangle && !software_ && !one_off) {
+        // On a GPU a quad is exact: batched with the quads of the same texture drawn just before.
+        const Vec2 corners[4] = {origin + up, origin + up + right, origin + right, origin};
+        batch_quad(sdl, blend, corners, flip_y, c);
+    } else if (rectangle) {
+        flush_batch();
         // A rectangle, maybe turned and mirrored: a rotated copy is exact on every renderer.
         const double angle = std::atan2(double(right.y), double(right.x)) * 180.0 / M_PI;
         // After turning by `angle` (clockwise on screen), an unflipped image's rows run downwards along
@@ -237,6 +243,7 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
         if (tinted) SDL_SetTextureColorMod(sdl, 255, 255, 255);
         if (faded) SDL_SetTextureAlphaMod(sdl, 255);
     } else {
+        flush_batch();
         // Sheared (a turned child of a parent scaled unevenly): textured triangles. The software
         // renderer's triangle filler loses precision on big triangles with big textures, so the quad
         // is cut into cells of at most kCell pixels a side.
@@ -262,6 +269,7 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
 }
 
 void SdlCanvas::fill_rect(const Affine& world, Size size, Color4B color) {
+    flush_batch();
     const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -275,6 +283,7 @@ void SdlCanvas::fill_rect(const Affine& world, Size size, Color4B color) {
 }
 
 void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex> vertices, Blend blend) {
+    flush_batch();
     const size_t count = vertices.size() - vertices.size() % 3;
     if (count == 0) return;
     SDL_Texture* sdl = nullptr;
@@ -299,11 +308,13 @@ void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex
 }
 
 void SdlCanvas::clear(Color4B color) {
+    flush_batch();
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(renderer_);
 }
 
 std::vector<uint8_t> SdlCanvas::read_pixels() {
+    flush_batch();
     const int w = pixel_width(), h = pixel_height();
     if (w <= 0 || h <= 0) return {};
     std::vector<uint8_t> px(size_t(w) * h * 4);
@@ -315,6 +326,7 @@ std::vector<uint8_t> SdlCanvas::read_pixels() {
 }
 
 bool SdlCanvas::begin_offscreen(int width, int height) {
+    flush_batch();
     if (width <= 0 || height <= 0) return false;
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target) {
@@ -332,6 +344,7 @@ bool SdlCanvas::begin_offscreen(int width, int height) {
 }
 
 TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
+    flush_batch();
     if (offscreen_.empty()) return nullptr;
     const int w = pixel_width(), h = pixel_height();
     std::vector<uint8_t> px = read_pixels();  // rows from the top of the design area
@@ -354,7 +367,30 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     return tex;
 }
 
+void SdlCanvas::batch_quad(SDL_Texture* sdl, Blend blend, const Vec2 corners[4], bool flip_y, Color4B c) {
+    if (sdl != batch_texture_ || blend != batch_blend_) flush_batch();
+    batch_texture_ = sdl;
+    batch_blend_ = blend;
+    // Corners: top left, top right, bottom right, bottom left of the image as it stands.
+    const float top = flip_y ? 1.f : 0.f, bottom = flip_y ? 0.f : 1.f;
+    const SDL_FPoint uv[4] = {{0, top}, {1, top}, {1, bottom}, {0, bottom}};
+    const int base = int(batch_vertices_.size());
+    for (int i = 0; i < 4; ++i) batch_vertices_.push_back(SDL_Vertex{SDL_FPoint{corners[i].x, corners[i].y}, sdl_color(c), uv[i]});
+    for (int i : kQuadIndices) batch_indices_.push_back(base + i);
+}
+
+void SdlCanvas::flush_batch() {
+    if (batch_vertices_.empty()) return;
+    set_texture_blend(batch_texture_, batch_blend_);
+    SDL_RenderGeometry(renderer_, batch_texture_, batch_vertices_.data(), int(batch_vertices_.size()), batch_indices_.data(),
+                       int(batch_indices_.size()));
+    batch_vertices_.clear();
+    batch_indices_.clear();
+    batch_texture_ = nullptr;
+}
+
 void SdlCanvas::present() {
+    flush_batch();
     if (!surface_) SDL_RenderPresent(renderer_);
 }
 

@@ -10,6 +10,8 @@
 // Textures are uploaded on first draw and kept with the texture (Texture::backend) for this canvas;
 // a texture drawn by several canvases gets one upload per canvas. A canvas must outlive nothing:
 // textures that outlive it simply forget its copies.
+#include <SDL_render.h>
+
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -67,6 +70,13 @@ public:
 private:
     SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
     SDL_Texture* texture_for(const Texture& tex);
+    // On a GPU, untilted-or-turned images of one texture in a row are drawn as one geometry call.
+    void batch_quad(SDL_Texture* sdl, Blend blend, const Vec2 corners[4], bool flip_y, Color4B c);
+    void flush_batch();
+    SDL_Texture* batch_texture_ = nullptr;
+    Blend batch_blend_ = Blend::Alpha;
+    std::vector<SDL_Vertex> batch_vertices_;
+    std::vector<int> batch_indices_;
     bool set_texture_blend(SDL_Texture* t, Blend blend);
 
     SDL_Renderer* renderer_ = nullptr;
