@@ -134,14 +134,6 @@ bool start_java_vm(const std::string& class_path, const std::vector<std::string>
 
 }  // namespace engine
 
-#ifdef __ANDROID__
-// The phone: the VM that loads the game's library is the host.
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    engine::set_java_vm(vm);
-    return JNI_VERSION_1_6;
-}
-#endif
-
 // The leak checker of sanitizer builds asks this at exit. A Java VM keeps its bookkeeping in memory
 // the checker cannot follow (and its threads' thread-local areas trip the checker up), so in a
 // process that started one the check is skipped, with a line saying so.
