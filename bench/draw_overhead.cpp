@@ -18,36 +18,15 @@
 #include "engine/random.h"
 #include "engine/sdl_canvas.h"
 #include "bench/goal.h"
+#include "bench/sprite_scene.h"
 
 using namespace engine;
+using bench::kSide;
+using bench::layout;
+using bench::Quad;
+using bench::sprite_texture;
 
 namespace {
-
-constexpr int kSide = 48;
-
-TexturePtr sprite_texture() {
-    std::vector<uint8_t> px(kSide * kSide * 4);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            uint8_t* p = &px[static_cast<size_t>((y * kSide + x) * 4)];
-            const bool inside = (x - kSide / 2) * (x - kSide / 2) + (y - kSide / 2) * (y - kSide / 2) < kSide * kSide / 4;
-            p[0] = 230, p[1] = 120, p[2] = 160, p[3] = inside ? 255 : 0;
-        }
-    return std::make_shared<Texture>(kSide, kSide, std::move(px), "bench sprite");
-}
-
-struct Quad {
-    float x, y, angle;
-};
-
-std::vector<Quad> layout(int n) {
-    Random r;
-    r.seed(7);
-    std::vector<Quad> q(static_cast<size_t>(n));
-    for (auto& e : q) e = {r.next_float() * 768, r.next_float() * 1024, r.next_float() * 360};
-    return q;
-}
-
 
 // Our side: a scene of n turned image nodes, stepped and drawn on a headless canvas.
 struct EngineSide {
@@ -58,13 +37,7 @@ struct EngineSide {
         canvas = SdlCanvas::headless(768, 1024);
         Scene* scene = Scene::create();
         d.run_with_scene(scene);
-        TexturePtr tex = sprite_texture();
-        for (const Quad& q : layout(n)) {
-            ImageNode* img = ImageNode::create_with_texture(tex);
-            img->set_position(q.x, q.y);
-            img->set_rotation(q.angle);
-            scene->add_child(img);
-        }
+        bench::add_sprites(scene, sprite_texture(), n);
         d.step(1.0 / 60);
     }
     ~EngineSide() { Director::get().reset(); }

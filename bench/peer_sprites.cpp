@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/goal.h"
+#include "bench/sprite_scene.h"
 #include "engine/director.h"
 #include "engine/image_node.h"
 #include "engine/layer.h"
@@ -28,33 +29,14 @@
 #include "engine/sdl_canvas.h"
 
 using namespace engine;
+using bench::kSide;
+using bench::layout;
+using bench::Quad;
+using bench::sprite_pixels;
 
 namespace {
 
-constexpr int kSide = 48, kW = 768, kH = 1024;
-
-std::vector<uint8_t> sprite_pixels() {
-    std::vector<uint8_t> px(kSide * kSide * 4);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            uint8_t* p = &px[static_cast<size_t>((y * kSide + x) * 4)];
-            const bool inside = (x - kSide / 2) * (x - kSide / 2) + (y - kSide / 2) * (y - kSide / 2) < kSide * kSide / 4;
-            p[0] = 230, p[1] = 120, p[2] = 160, p[3] = inside ? 255 : 0;
-        }
-    return px;
-}
-
-struct Quad {
-    float x, y, angle;  // design units (y up), degrees clockwise
-};
-
-std::vector<Quad> layout(int n) {
-    Random r;
-    r.seed(7);
-    std::vector<Quad> q(static_cast<size_t>(n));
-    for (auto& e : q) e = {r.next_float() * kW, r.next_float() * kH, r.next_float() * 360};
-    return q;
-}
+constexpr int kW = 768, kH = 1024;
 
 // --- the two sides, each in its own process ------------------------------------------------------
 
@@ -81,13 +63,7 @@ public:
         Director& d = Director::get();
         Scene* scene = Scene::create();
         d.run_with_scene(scene);
-        auto tex = std::make_shared<Texture>(kSide, kSide, sprite_pixels(), "sprite");
-        for (const Quad& q : layout(n)) {
-            ImageNode* img = ImageNode::create_with_texture(tex);
-            img->set_position(q.x, q.y);
-            img->set_rotation(q.angle);
-            scene->add_child(img);
-        }
+        bench::add_sprites(scene, bench::sprite_texture(), n);
         d.step(1.0 / 60);
     }
     ~OurSide() override {

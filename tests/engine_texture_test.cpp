@@ -280,9 +280,13 @@ TEST_F(TextureFiles, PreloadedFilesMatchWhatLoadDecodes) {
 }
 
 TEST_F(TextureFiles, ClearWaitsForPreloadsAndForgetsEverything) {
-    for (int i = 0; i < 16; ++i) write_png("p" + std::to_string(i) + ".png", 16, 16, pattern(16, 16));
     std::vector<std::string> files;
-    for (int i = 0; i < 16; ++i) files.push_back("p" + std::to_string(i) + ".png");
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%d.png", i);
+        files.push_back(name);
+    }
+    for (const auto& f : files) write_png(f, 16, 16, pattern(16, 16));
     auto& cache = TextureCache::get();
     cache.preload(files);
     cache.clear();

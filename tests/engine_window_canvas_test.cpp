@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,10 +26,11 @@ public:
     bool start() {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
         display_ = 100 + static_cast<int>(getpid() % 400);
-        const std::string name = ":" + std::to_string(display_);
+        char name[16];
+        std::snprintf(name, sizeof name, ":%d", display_);
         pid_ = fork();
         if (pid_ == 0) {
-            execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp", nullptr);
+            execl("/usr/bin/Xvfb", "Xvfb", name, "-screen", "0", "800x1100x24", "-nolisten", "tcp", nullptr);
             _exit(127);
         }
         if (pid_ < 0) return false;
@@ -36,7 +38,7 @@ public:
         for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!std::filesystem::exists(socket)) return false;
-        setenv("DISPLAY", name.c_str(), 1);
+        setenv("DISPLAY", name, 1);
         return true;
     }
     ~XServer() {

@@ -1,5 +1,7 @@
 #include "platform/runner/monkey.h"
 
+#include "platform/runner/spa_hand.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -192,23 +194,13 @@ private:
     // A child who knows the spa: takes the step's tool from the panel and rubs it over the face,
     // over what the tool works on, for a while.
     void treat(spa_screen_playarea& spa) {
-        const spa::Tool& tool = spa::tool(spa.tool_needto_use);
-        engine::Node* icon = spa.*tool.icon;
-        if (!icon || !spa.tool_panel) return tap(1, somewhere());
-        const Vec2 from = spa.tool_panel->to_world_space(icon->position());
-        std::vector<Node*> spots;
-        auto add = [&](Node* const* nodes, int n) { spots.insert(spots.end(), nodes, nodes + n); };
-        switch (tool.group) {
-        case spa::Group::Pimples: add(spa.pimples, 6); break;
-        case spa::Group::Marks: add(spa.pimple_dots, 6); break;
-        case spa::Group::Hairs: add(spa.eyebrow_hairs, 6); break;
-        case spa::Group::None: break;
-        }
-        if (tool.effect == spa::Effect::Towel || tool.effect == spa::Effect::Shower) add(spa.water_drops, 10);
-        if (tool.effect == spa::Effect::DarkRemover) spots.insert(spots.end(), {spa.left_dark_part, spa.right_dark_part});
-        if (tool.target) spots.push_back(spa.*tool.target);
-        if (spots.empty() || pick(0, 3) == 0) spots.push_back(spa.character);
-        const Vec2 follow = tool.marker.node ? tool.marker.follow : Vec2{0, 0};
+        if (!spa.node(spa::tool(spa.tool_needto_use).icon) || !spa.tool_panel) return tap(1, somewhere());
+        const SpaHand hand = spa_hand(spa);
+        const Vec2 from = hand.icon_at;
+        std::vector<Node*> spots = hand.targets;
+        const bool only_face = spots.size() == 1 && spots[0] == spa.character;
+        if (!only_face && pick(0, 3) == 0) spots.push_back(spa.character);
+        const Vec2 follow = hand.follow;
         note("treat step " + std::to_string(spa.tool_needto_use) + " from " + at(from));
         input().touch_began(1, from);
         frame();

@@ -1,5 +1,7 @@
 #include "platform/runner/tour.h"
 
+#include "platform/runner/spa_hand.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -86,35 +88,6 @@ private:
 
 using Spa = spa_screen_playarea;
 
-struct SpaStep {
-    Node* Spa::*icon;
-    Node* Spa::*spot;  // the part of the tool that does the work
-    std::function<std::vector<Node*>(Spa&)> targets;
-};
-
-std::vector<Node*> drops(Spa& s) { return {std::begin(s.water_drops), std::end(s.water_drops)}; }
-std::vector<Node*> one(Node* n) { return {n}; }
-
-const SpaStep kSpaSteps[17] = {
-    {&Spa::cream_icon, &Spa::cream_marker, [](Spa& s) { return one(s.face_mask); }},
-    {&Spa::shower_icon, &Spa::shower_marker, [](Spa& s) { return one(s.face_mask); }},
-    {&Spa::towel_icon, &Spa::towel_use, drops},
-    {&Spa::cream2_icon, &Spa::cream2_marker, [](Spa& s) { return one(s.face_mask_2); }},
-    {&Spa::shower2_icon, &Spa::shower2_marker, [](Spa& s) { return one(s.face_mask_2); }},
-    {&Spa::towel2_icon, &Spa::towel2_use, drops},
-    {&Spa::left_cucumber_icon, &Spa::left_cucumber_use, [](Spa& s) { return one(s.left_cucumber_slot); }},
-    {&Spa::right_cucumber_icon, &Spa::right_cucumber_use, [](Spa& s) { return one(s.right_cucumber_slot); }},
-    {&Spa::shower3_icon, &Spa::shower3_use, drops},
-    {&Spa::towel3_icon, &Spa::towel3_use, drops},
-    {&Spa::pimple_remover_icon, &Spa::pimple_remover_marker, [](Spa& s) { return std::vector<Node*>(std::begin(s.pimples), std::end(s.pimples)); }},
-    {&Spa::dot_remover_icon, &Spa::dot_remover_marker, [](Spa& s) { return std::vector<Node*>(std::begin(s.pimple_dots), std::end(s.pimple_dots)); }},
-    {&Spa::tweezers_icon, &Spa::tweezers_marker, [](Spa& s) { return std::vector<Node*>(std::begin(s.eyebrow_hairs), std::end(s.eyebrow_hairs)); }},
-    {&Spa::dark_remover_icon, &Spa::dark_remover_marker, [](Spa& s) { return std::vector<Node*>{s.left_dark_part, s.right_dark_part}; }},
-    {&Spa::lotion_icon, &Spa::lotion_use, [](Spa& s) { return one(s.character); }},
-    {&Spa::steamer_icon, &Spa::steamer_use, [](Spa& s) { return one(s.character); }},
-    {&Spa::towel4_icon, &Spa::towel4_use, drops},
-};
-
 // Waits until the panel rests, input is on and the treatment is at `step`.
 bool settle(Tour& t, Spa& s, int step) {
     for (int i = 0; i < 8 * 60; ++i) {
@@ -125,17 +98,17 @@ bool settle(Tour& t, Spa& s, int step) {
 }
 
 // Takes the step's tool from the panel; returns the offset from the finger to its working spot.
-Vec2 take(Tour& t, Spa& s, int step) {
-    const SpaStep& st = kSpaSteps[step - 1];
-    t.down(s.tool_panel->to_world_space((s.*st.icon)->position()));
+Vec2 take(Tour& t, const SpaHand& hand) {
+    t.down(hand.icon_at);
     t.move(t.finger() + Vec2{1, 1});
-    return (s.*st.spot)->position() - t.finger();
+    return hand.spot->position() - t.finger();
 }
 
 bool play_spa(Tour& t, Spa& s) {
     for (int step = 1; step <= 17; ++step) {
         if (!settle(t, s, step)) return false;
-        const Vec2 offset = take(t, s, step);
+        const SpaHand hand = spa_hand(s);
+        const Vec2 offset = take(t, hand);
         if (step == 15) {  // the lotion only shines; its time ends the step
             t.glide(s.character->position(), 30);
             t.glide(s.character->position() + Vec2{60, 40}, 30);
@@ -150,9 +123,8 @@ bool play_spa(Tour& t, Spa& s) {
             t.up();
             continue;
         }
-        const auto targets = kSpaSteps[step - 1].targets(s);
         for (int used = 0; used < 60 * 20 && s.tool_using == step;) {
-            for (Node* target : targets) {
+            for (Node* target : hand.targets) {
                 if (s.tool_using != step) break;
                 t.glide(target->position() - offset, 4);
                 for (int i = 0; i < 8; ++i) t.move(t.finger() + Vec2{i % 2 ? 0.5f : -0.5f, 0});

@@ -1,0 +1,21 @@
+#pragma once
+// What a child knows of the spa's step in hand, read from the tools' table: where the tool's icon is
+// seen, which part of the tool does the work, and what on the face it works on.
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+class Node;
+}
+class spa_screen_playarea;
+
+struct SpaHand {
+    engine::Vec2 icon_at;               // on the screen, where the player sees it
+    engine::Node* spot = nullptr;       // the invisible working spot, or the tool itself
+    engine::Vec2 follow{0, 0};          // the spot's offset from the finger while the tool moves
+    std::vector<engine::Node*> targets; // blemishes, drops, the mask or the eye slot; never empty
+};
+
+// The hand for the step the spa waits for (tool_needto_use 1 to 17).
+SpaHand spa_hand(spa_screen_playarea& spa);
