@@ -4,10 +4,14 @@
 //   the photo view after 500 background changes, the spa after a minute of steamer moves (the
 //   treatment put straight at its steamer step).
 // A frame's cost is the game's and engine's: the update and the drawing walk over a canvas that
-// does nothing (the software renderer's rasterizing, which only follows what is visible, is
-// timed too and shown apart). Idle frames are measured, after the last celebration has died
-// down; the fresh screen is measured before and after the played one and the two are pooled; the
-// quickest round of each side counts.
+// does nothing. Idle frames are measured, after the last celebration has died down; the fresh
+// screen is measured before and after the played one and the two are pooled; the quickest round
+// of each side counts.
+// Two figures per screen:
+//   frames back to back (the goal): what the game does per frame, and whether that grows;
+//   frames with the software renderer's rasterizing in between (shown apart), which start with
+//   cold caches: a few microseconds that swing with where the allocator happened to put things,
+//   as much between the fresh screen's two visits as between fresh and played (both shown).
 // Reports the goal "growth" (the worst screen's ratio).
 #include <SDL.h>
 #include <unistd.h>
@@ -75,10 +79,14 @@ T* screen_now() {
 }
 
 struct Cost {
-    std::vector<double> game, raster;  // ms per frame, one entry per round
+    // ms per frame, one entry per round
+    std::vector<double> back_to_back, after_raster, raster;
 };
 
-// Rounds of idle frames: each frame is updated, walked over the null canvas and drawn in software.
+double quickest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Rounds of idle frames: first frames each followed by software rasterizing (the game loop's
+// rhythm), then as many frames back to back.
 void measure(Cost& c, SdlCanvas& canvas, int rounds) {
     NullCanvas null_canvas;
     constexpr int kFrames = 120;
@@ -94,7 +102,13 @@ void measure(Cost& c, SdlCanvas& canvas, int rounds) {
             raster += bench::now_s() - t1;
             game += t1 - t0;
         }
-        c.game.push_back(game / kFrames * 1e3);
+        const double t0 = bench::now_s();
+        for (int i = 0; i < kFrames; ++i) {
+            dir().step(1.0 / 60);
+            dir().draw(null_canvas);
+        }
+        c.back_to_back.push_back((bench::now_s() - t0) / kFrames * 1e3);
+        c.after_raster.push_back(game / kFrames * 1e3);
         c.raster.push_back(raster / kFrames * 1e3);
     }
 }
@@ -127,11 +141,13 @@ struct ScreenCase {
 
 struct Growth {
     std::string name, what;
-    double fresh_ms, played_ms, ratio, fresh_raster_ms, played_raster_ms;
+    double fresh_ms, played_ms, ratio;
+    double cold_fresh_ms, cold_fresh_again_ms, cold_played_ms;
+    double fresh_raster_ms, played_raster_ms;
 };
 
 Growth run_case(const ScreenCase& sc, SdlCanvas& canvas, int rounds) {
-    Cost fresh, played;
+    Cost fresh, played, fresh_again;
     auto open = [&] {
         dir().replace_scene(sc.make());
         frames(2);
@@ -144,12 +160,21 @@ Growth run_case(const ScreenCase& sc, SdlCanvas& canvas, int rounds) {
     wait(3.0);  // the last celebration dies down
     measure(played, canvas, rounds);
     open();
-    measure(fresh, canvas, rounds);
+    measure(fresh_again, canvas, rounds);
     // Frames of a few microseconds: machine noise only ever adds time, so the quickest round of
     // each side is the fairest figure of its cost.
-    const double f = *std::min_element(fresh.game.begin(), fresh.game.end());
-    const double p = *std::min_element(played.game.begin(), played.game.end());
-    return {sc.name, what, f, p, f > 0 ? p / f : 0, bench::median(fresh.raster), bench::median(played.raster)};
+    const double f = std::min(quickest(fresh.back_to_back), quickest(fresh_again.back_to_back));
+    const double p = quickest(played.back_to_back);
+    return {sc.name,
+            what,
+            f,
+            p,
+            f > 0 ? p / f : 0,
+            quickest(fresh.after_raster),
+            quickest(fresh_again.after_raster),
+            quickest(played.after_raster),
+            bench::median(fresh.raster),
+            bench::median(played.raster)};
 }
 
 }  // namespace
@@ -223,8 +248,11 @@ int main() {
     std::string each;
     for (const ScreenCase& sc : cases) {
         const Growth g = run_case(sc, *canvas, rounds);
-        std::printf("growth %s (%s): fresh %.4f ms, played %.4f ms per frame, ratio %.3f; software rasterizing %.2f -> %.2f ms\n",
-                    g.name.c_str(), g.what.c_str(), g.fresh_ms, g.played_ms, g.ratio, g.fresh_raster_ms, g.played_raster_ms);
+        std::printf("growth %s (%s): fresh %.4f ms, played %.4f ms per frame, ratio %.3f\n"
+                    "  after software rasterizing: fresh %.4f ms, fresh again %.4f ms, played %.4f ms; "
+                    "rasterizing itself %.2f -> %.2f ms\n",
+                    g.name.c_str(), g.what.c_str(), g.fresh_ms, g.played_ms, g.ratio, g.cold_fresh_ms,
+                    g.cold_fresh_again_ms, g.cold_played_ms, g.fresh_raster_ms, g.played_raster_ms);
         std::fflush(stdout);
         worst = std::max(worst, g.ratio);
         each += (each.empty() ? "" : ", ") + g.name + " " + bench::fmt("%.2f", g.ratio) + " (" + bench::fmt("%.3f", g.fresh_ms) +
