@@ -4,6 +4,7 @@
 // its own, so that neither library's GL context or caches disturb the other; the parent asks the
 // two in turn for batches of frames and compares the times. A frame includes the present and a
 // glFinish, so that work the driver has only queued is paid for by the side that queued it.
+// Ours is also run with occlusion culling off (shown apart), to show what culling brings.
 //
 // Needs DISPLAY (scripts/bench.sh starts an Xvfb). Reports the goal "peer-sprites".
 #include <SDL.h>
@@ -49,7 +50,7 @@ public:
 
 class OurSide : public Side {
 public:
-    explicit OurSide(int n) {
+    OurSide(int n, bool cull) {
         set_stderr_logging(false);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
@@ -57,6 +58,7 @@ public:
         if (!window_) throw std::runtime_error(SDL_GetError());
         canvas_ = SdlCanvas::for_window(window_, false);
         if (!canvas_) throw std::runtime_error("no renderer");
+        canvas_->set_occlusion_culling(cull);
         SDL_RendererInfo info;
         SDL_GetRendererInfo(canvas_->renderer(), &info);
         if (std::strcmp(info.name, "opengl") != 0) throw std::runtime_error(std::string("renderer is ") + info.name);
@@ -177,7 +179,8 @@ private:
 int child_main(const std::string& side, int n) {
     std::unique_ptr<Side> s;
     try {
-        if (side == "ours") s = std::make_unique<OurSide>(n);
+        if (side == "ours") s = std::make_unique<OurSide>(n, true);
+        else if (side == "ours-uncull") s = std::make_unique<OurSide>(n, false);
         else if (side == "sdl") s = std::make_unique<RawSdlSide>(n);
         else s = std::make_unique<SfmlSide>(n);
     } catch (const std::exception& e) {
@@ -256,15 +259,15 @@ private:
 
 struct PeerResult {
     int n;
-    double ours_ms, sdl_ms, sfml_ms, ratio, sdl_ratio;
+    double ours_ms, sdl_ms, sfml_ms, ratio, sdl_ratio, uncull_ratio;
 };
 std::vector<PeerResult> results;
 std::string failure;
 
 void BM_PeerSprites(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Child ours("ours", n), sdl("sdl", n), sfml("sfml", n);
-    if (!ours.ok() || !sdl.ok() || !sfml.ok()) {
+    Child ours("ours", n), uncull("ours-uncull", n), sdl("sdl", n), sfml("sfml", n);
+    if (!ours.ok() || !uncull.ok() || !sdl.ok() || !sfml.ok()) {
         failure = "a side did not start (DISPLAY, OpenGL?)";
         state.SkipWithError(failure.c_str());
         for (auto _ : state) {
@@ -273,24 +276,31 @@ void BM_PeerSprites(benchmark::State& state) {
     }
     // Rounds of a batch of frames from each side in turn, the order turned every round, timed by
     // the children's own clocks (the pipe's round trip left out).
-    Child* sides[3] = {&ours, &sdl, &sfml};
-    std::vector<double> t[3], ratios, sdl_ratios;
+    constexpr int kSides = 4;
+    Child* sides[kSides] = {&ours, &uncull, &sdl, &sfml};
+    std::vector<double> t[kSides], ratios, uncull_ratios, sdl_ratios;
     for (auto _ : state) {
-        const double per = std::max({ours.run(2), sdl.run(2), sfml.run(2)});
+        const double per = std::max({ours.run(2), uncull.run(2), sdl.run(2), sfml.run(2)});
         const int k = std::max(1, int(0.1 / std::max(per, 1e-6)));
         for (int r = 0; r < bench::reps(15); ++r) {
-            double round[3];
-            for (int i = 0; i < 3; ++i) {
-                const int which = (r % 2 == 0) ? (r / 2 + i) % 3 : (r / 2 + 3 - i) % 3;
+            double round[kSides];
+            for (int i = 0; i < kSides; ++i) {
+                const int which = (r % 2 == 0) ? (r / 2 + i) % kSides : (r / 2 + kSides - i) % kSides;
                 round[which] = sides[which]->run(k);
             }
-            for (int i = 0; i < 3; ++i) t[i].push_back(round[i]);
-            ratios.push_back(round[0] / round[2]);
-            sdl_ratios.push_back(round[1] / round[2]);
+            for (int i = 0; i < kSides; ++i) t[i].push_back(round[i]);
+            ratios.push_back(round[0] / round[3]);
+            uncull_ratios.push_back(round[1] / round[3]);
+            sdl_ratios.push_back(round[2] / round[3]);
         }
     }
-    const PeerResult res{n, bench::median(t[0]) * 1e3, bench::median(t[1]) * 1e3, bench::median(t[2]) * 1e3,
-                         bench::median(ratios), bench::median(sdl_ratios)};
+    const PeerResult res{n,
+                         bench::median(t[0]) * 1e3,
+                         bench::median(t[2]) * 1e3,
+                         bench::median(t[3]) * 1e3,
+                         bench::median(ratios),
+                         bench::median(sdl_ratios),
+                         bench::median(uncull_ratios)};
     state.counters["ours_ms"] = res.ours_ms;
     state.counters["sdl_ms"] = res.sdl_ms;
     state.counters["sfml_ms"] = res.sfml_ms;
@@ -314,13 +324,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     double worst = 0;
-    std::string each, raw;
+    std::string each, raw, uncull;
     for (const auto& r : results) {
         worst = std::max(worst, r.ratio);
         each += (each.empty() ? "" : ", ") + std::string("N=") + std::to_string(r.n) + " " + bench::fmt("%.3f", r.ratio) +
                 " (" + bench::fmt("%.2f", r.ours_ms) + " vs " + bench::fmt("%.2f", r.sfml_ms) + " ms)";
         raw += (raw.empty() ? "" : ", ") + bench::fmt("%.3f", r.sdl_ratio);
+        uncull += (uncull.empty() ? "" : ", ") + bench::fmt("%.3f", r.uncull_ratio);
     }
+    std::printf("peer-sprites: ours with occlusion culling off, against SFML: %s\n", uncull.c_str());
     std::printf("peer-sprites: SDL's own renderer driven directly (its defaults), against SFML: %s\n", raw.c_str());
     bench::goal("peer-sprites", "ratio " + bench::fmt("%.3f", worst) + " at worst; " + each + "; SFML: RenderWindow + sf::Sprite",
                 "<= 1.00 of SFML's time", worst <= 1.00);

@@ -15,6 +15,20 @@ namespace {
 
 std::atomic<uint64_t> next_canvas_id{1};
 
+// The canvases alive, by id: a texture that goes away while one of them still has it waiting to be
+// drawn has that canvas send its waiting images first. (Canvases live on the frame loop's thread.)
+std::vector<std::pair<uint64_t, SdlCanvas*>>& live_canvases() {
+    // Never destroyed: canvases held by other statics go at exit, in no set order.
+    static auto* live = new std::vector<std::pair<uint64_t, SdlCanvas*>>;
+    return *live;
+}
+
+SdlCanvas* live_canvas(uint64_t id) {
+    for (auto& [key, canvas] : live_canvases())
+        if (key == id) return canvas;
+    return nullptr;
+}
+
 // What Texture::backend points to when one of our canvases uploaded it: one SDL texture per canvas.
 struct UploadedCopies {
     struct Copy {
@@ -27,8 +41,11 @@ struct UploadedCopies {
 
 void free_uploaded_copies(void* p) {
     auto* list = static_cast<UploadedCopies*>(p);
-    for (auto& c : list->copies)
-        if (!c.canvas_life.expired()) SDL_DestroyTexture(c.texture);  // else it went with its renderer
+    for (auto& c : list->copies) {
+        if (c.canvas_life.expired()) continue;  // it went with its renderer
+        if (SdlCanvas* owner = live_canvas(c.canvas)) owner->flush();
+        SDL_DestroyTexture(c.texture);
+    }
     delete list;
 }
 
@@ -57,6 +74,61 @@ Color4B premultiply(Color4B c) {
 
 const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// Occlusion is tracked on tiles of kTile x kTile output pixels.
+constexpr int kTile = 8;
+
+// Whole-number floor and ceiling without a library call (culling does a few per image), for
+// values well inside the range of an int (clamped to it).
+int floor_int(float v) {
+    v = std::clamp(v, -1e6f, 1e6f);
+    const int i = int(v);
+    return i - (v < float(i) ? 1 : 0);
+}
+int ceil_int(float v) {
+    v = std::clamp(v, -1e6f, 1e6f);
+    const int i = int(v);
+    return i + (v > float(i) ? 1 : 0);
+}
+
+// A convex quad as four inward edges: n . p >= c inside.
+struct QuadEdges {
+    Vec2 n[4];
+    float c[4];
+    float inv_nx[4];  // 1 / n.x, 0 where the edge runs along x
+    // False for a quad too thin to hide anything.
+    static bool make(const Vec2 q[4], QuadEdges& out) {
+        const float twice_area = (q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[2].x - q[0].x) * (q[1].y - q[0].y);
+        if (std::abs(twice_area) < 1) return false;
+        const float winding = twice_area > 0 ? 1.f : -1.f;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = q[i], e = q[(i + 1) % 4] - a;
+            const float len = std::sqrt(e.x * e.x + e.y * e.y);
+            if (len <= 0) return false;
+            out.n[i] = Vec2{-e.y, e.x} * (winding / len);
+            out.c[i] = out.n[i].x * a.x + out.n[i].y * a.y;
+            out.inv_nx[i] = std::abs(out.n[i].x) > 1e-6f ? 1.f / out.n[i].x : 0.f;
+        }
+        return true;
+    }
+    // The tiles of one row (pixel centres from y0 to y1) that lie inside by at least `margin`
+    // pixels: [first, last], empty when first > last. Tiles are kTile wide, their pixel centres
+    // from tx * kTile + 0.5 to (tx + 1) * kTile - 0.5. On each edge only a tile's corner nearest to
+    // it counts.
+    void row_inside(float y0, float y1, float margin, int& first, int& last) const {
+        constexpr float kInvTile = 1.f / float(kTile);
+        for (int i = 0; i < 4 && first <= last; ++i) {
+            const float k = c[i] + margin - n[i].y * (n[i].y >= 0 ? y0 : y1);
+            if (inv_nx[i] > 0) {
+                first = std::max(first, ceil_int((k * inv_nx[i] - 0.5f) * kInvTile));
+            } else if (inv_nx[i] < 0) {
+                last = std::min(last, floor_int((k * inv_nx[i] + 0.5f) * kInvTile) - 1);
+            } else if (k > 0) {
+                last = first - 1;
+            }
+        }
+    }
+};
+
 // The renderer cuts a copy's rectangle down to whole pixels. Turning leaves float noise on edges
 // that are whole pixels in truth (47.99999 for 48), which would cost the image a row and column
 // and a resampling pass on the software renderer: values that close to a whole pixel are taken
@@ -69,10 +141,14 @@ float snap_to_pixel(float v) {
 }  // namespace
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
-    : renderer_(renderer), surface_(surface), software_(software), id_(next_canvas_id++), life_(std::make_shared<int>(0)) {}
+    : renderer_(renderer), surface_(surface), software_(software), id_(next_canvas_id++), life_(std::make_shared<int>(0)) {
+    live_canvases().push_back({id_, this});
+}
 
 SdlCanvas::~SdlCanvas() {
-    batch_vertices_.clear();  // nothing more is drawn
+    auto& live = live_canvases();
+    live.erase(std::remove_if(live.begin(), live.end(), [&](const auto& e) { return e.second == this; }), live.end());
+    waiting_.clear();  // nothing more is drawn
     for (SDL_Texture* t : offscreen_) SDL_DestroyTexture(t);
     life_.reset();  // textures still holding copies now know that the renderer frees them
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -169,6 +245,7 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
         return nullptr;
     }
     SDL_UpdateTexture(sdl, nullptr, px.data(), t.width() * 4);
+    if (!software_) t.find_silhouette();  // while the pixels are at hand
     t.release_pixels();  // the renderer has its own copy now
     // Smooth scaling where a GPU does it; the software renderer's smooth path is several times slower.
     SDL_SetTextureScaleMode(sdl, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -215,11 +292,10 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
     }
     const bool rectangle = std::abs(right.x * down.x + right.y * down.y) <= 1e-3f * len_r * len_d;
     if (rectangle && !software_ && !one_off) {
-        // On a GPU a quad is exact: batched with the quads of the same texture drawn just before.
-        const Vec2 corners[4] = {origin + up, origin + up + right, origin + right, origin};
-        batch_quad(sdl, blend, corners, flip_y, c);
+        // On a GPU a quad is exact: it waits with the images drawn before it.
+        add_image(tex, sdl, blend, origin, right, up, flip_y, c);
     } else if (rectangle) {
-        flush_batch();
+        flush();
         // A rectangle, maybe turned and mirrored: a rotated copy is exact on every renderer.
         const double angle = std::atan2(double(right.y), double(right.x)) * 180.0 / M_PI;
         // After turning by `angle` (clockwise on screen), an unflipped image's rows run downwards along
@@ -243,7 +319,7 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
         if (tinted) SDL_SetTextureColorMod(sdl, 255, 255, 255);
         if (faded) SDL_SetTextureAlphaMod(sdl, 255);
     } else {
-        flush_batch();
+        flush();
         // Sheared (a turned child of a parent scaled unevenly): textured triangles. The software
         // renderer's triangle filler loses precision on big triangles with big textures, so the quad
         // is cut into cells of at most kCell pixels a side.
@@ -269,7 +345,7 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
 }
 
 void SdlCanvas::fill_rect(const Affine& world, Size size, Color4B color) {
-    flush_batch();
+    flush();
     const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -283,7 +359,7 @@ void SdlCanvas::fill_rect(const Affine& world, Size size, Color4B color) {
 }
 
 void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex> vertices, Blend blend) {
-    flush_batch();
+    flush();
     const size_t count = vertices.size() - vertices.size() % 3;
     if (count == 0) return;
     SDL_Texture* sdl = nullptr;
@@ -308,13 +384,14 @@ void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex
 }
 
 void SdlCanvas::clear(Color4B color) {
-    flush_batch();
+    flush();
+    left_out_ = 0;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(renderer_);
 }
 
 std::vector<uint8_t> SdlCanvas::read_pixels() {
-    flush_batch();
+    flush();
     const int w = pixel_width(), h = pixel_height();
     if (w <= 0 || h <= 0) return {};
     std::vector<uint8_t> px(size_t(w) * h * 4);
@@ -326,7 +403,7 @@ std::vector<uint8_t> SdlCanvas::read_pixels() {
 }
 
 bool SdlCanvas::begin_offscreen(int width, int height) {
-    flush_batch();
+    flush();
     if (width <= 0 || height <= 0) return false;
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target) {
@@ -344,7 +421,7 @@ bool SdlCanvas::begin_offscreen(int width, int height) {
 }
 
 TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
-    flush_batch();
+    flush();
     if (offscreen_.empty()) return nullptr;
     const int w = pixel_width(), h = pixel_height();
     std::vector<uint8_t> px = read_pixels();  // rows from the top of the design area
@@ -367,30 +444,125 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     return tex;
 }
 
-void SdlCanvas::batch_quad(SDL_Texture* sdl, Blend blend, const Vec2 corners[4], bool flip_y, Color4B c) {
-    if (sdl != batch_texture_ || blend != batch_blend_) flush_batch();
-    batch_texture_ = sdl;
-    batch_blend_ = blend;
-    // Corners: top left, top right, bottom right, bottom left of the image as it stands.
-    const float top = flip_y ? 1.f : 0.f, bottom = flip_y ? 0.f : 1.f;
-    const SDL_FPoint uv[4] = {{0, top}, {1, top}, {1, bottom}, {0, bottom}};
-    const int base = int(batch_vertices_.size());
-    for (int i = 0; i < 4; ++i) batch_vertices_.push_back(SDL_Vertex{SDL_FPoint{corners[i].x, corners[i].y}, sdl_color(c), uv[i]});
-    for (int i : kQuadIndices) batch_indices_.push_back(base + i);
+void SdlCanvas::add_image(const Texture& tex, SDL_Texture* sdl, Blend blend, Vec2 origin, Vec2 right, Vec2 up, bool flip_y,
+                          Color4B c) {
+    auto at = [&](Vec2 uv) { return origin + right * uv.x + up * (flip_y ? uv.y : 1.f - uv.y); };
+    // Corners: top left, top right, bottom right, bottom left of the picture.
+    const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // What it can touch: its outline where transparent texels add nothing, else the whole quad;
+    // a pixel wider for the rasterizer's rounding.
+    const Silhouette* shape = tex.silhouette();
+    const bool see_through_adds_nothing = blend == Blend::Alpha || blend == Blend::Additive;
+    const Vec2* corners = uv;
+    int count = 4;
+    if (shape && see_through_adds_nothing) corners = shape->outline, count = shape->outline_count;
+    if (count == 0) return;  // nothing of it shows
+    WaitingImage w{sdl, blend, int(waiting_vertices_.size()), 0, 0, 0, 0, false, false, {}};
+    const SDL_Color color = sdl_color(c);
+    for (const Vec2 t : uv) {
+        const Vec2 p = at(t);
+        waiting_vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, color, SDL_FPoint{t.x, t.y}});
+    }
+    w.x0 = w.y0 = 1e30f, w.x1 = w.y1 = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        const Vec2 p = at(corners[i]);
+        w.x0 = std::min(w.x0, p.x), w.x1 = std::max(w.x1, p.x);
+        w.y0 = std::min(w.y0, p.y), w.y1 = std::max(w.y1, p.y);
+    }
+    w.x0 -= 1, w.y0 -= 1, w.x1 += 1, w.y1 += 1;
+    // Solid where its core is: fully opaque texels, drawn unfaded with alpha blending.
+    if (shape && shape->has_core && blend == Blend::Alpha && c.a == 255) {
+        w.solid = true;
+        const Vec2 a = shape->core_min, b = shape->core_max;
+        w.core[0] = at(a), w.core[1] = at({b.x, a.y}), w.core[2] = at(b), w.core[3] = at({a.x, b.y});
+    }
+    waiting_.push_back(w);
 }
 
-void SdlCanvas::flush_batch() {
-    if (batch_vertices_.empty()) return;
-    set_texture_blend(batch_texture_, batch_blend_);
-    SDL_RenderGeometry(renderer_, batch_texture_, batch_vertices_.data(), int(batch_vertices_.size()), batch_indices_.data(),
-                       int(batch_indices_.size()));
-    batch_vertices_.clear();
-    batch_indices_.clear();
-    batch_texture_ = nullptr;
+void SdlCanvas::leave_out_covered() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    const int gw = (w + kTile - 1) / kTile, gh = (h + kTile - 1) / kTile;
+    covered_.assign(size_t(gw) * size_t(gh), 0);
+    auto tile_of = [](float v) { return floor_int(v) / kTile; };
+    // From the last drawn to the first: an image whose every tile is hidden by images drawn after
+    // it cannot be seen; a solid one that stays hides the tiles its core covers whole.
+    for (size_t n = waiting_.size(); n-- > 0;) {
+        WaitingImage& img = waiting_[n];
+        if (img.x1 <= 0 || img.y1 <= 0 || img.x0 >= float(w) || img.y0 >= float(h)) {
+            img.left_out = true;  // off the output altogether
+            continue;
+        }
+        const int tx0 = std::max(0, tile_of(img.x0)), tx1 = std::min(gw - 1, tile_of(img.x1));
+        const int ty0 = std::max(0, tile_of(img.y0)), ty1 = std::min(gh - 1, tile_of(img.y1));
+        bool hidden = true;
+        for (int ty = ty0; ty <= ty1 && hidden; ++ty)
+            for (int tx = tx0; tx <= tx1 && hidden; ++tx) hidden = covered_[size_t(ty) * gw + tx] != 0;
+        if (hidden) {
+            img.left_out = true;
+            continue;
+        }
+        if (!img.solid) continue;
+        const Vec2* q = img.core;
+        QuadEdges core;
+        if (!QuadEdges::make(q, core)) continue;
+        float cx0 = q[0].x, cx1 = q[0].x, cy0 = q[0].y, cy1 = q[0].y;
+        for (int i = 1; i < 4; ++i) cx0 = std::min(cx0, q[i].x), cx1 = std::max(cx1, q[i].x), cy0 = std::min(cy0, q[i].y), cy1 = std::max(cy1, q[i].y);
+        const int sx0 = std::max(0, tile_of(cx0)), sx1 = std::min(gw - 1, tile_of(cx1));
+        const int sy0 = std::max(0, tile_of(cy0)), sy1 = std::min(gh - 1, tile_of(cy1));
+        for (int ty = sy0; ty <= sy1; ++ty) {
+            // Hidden: the tiles the centres of whose pixels are all inside the core.
+            const float py0 = float(ty * kTile) + 0.5f, py1 = float((ty + 1) * kTile) - 0.5f;
+            int first = sx0, last = sx1;
+            core.row_inside(py0, py1, 0.05f, first, last);
+            if (first <= last) std::memset(&covered_[size_t(ty) * gw + size_t(first)], 1, size_t(last - first + 1));
+        }
+    }
+}
+
+void SdlCanvas::send_run(SDL_Texture* sdl, Blend blend) {
+    if (run_vertices_.empty()) return;
+    set_texture_blend(sdl, blend);
+    SDL_RenderGeometry(renderer_, sdl, run_vertices_.data(), int(run_vertices_.size()), run_indices_.data(), int(run_indices_.size()));
+    run_vertices_.clear();
+    run_indices_.clear();
+}
+
+void SdlCanvas::flush() {
+    if (waiting_.empty()) return;
+    if (occlusion_culling_ && frames_until_culling_ == 0 && waiting_.size() > 1) {
+        leave_out_covered();
+        looked_at_ += int(waiting_.size());
+    }
+    SDL_Texture* run_texture = nullptr;
+    Blend run_blend = Blend::Alpha;
+    for (const WaitingImage& img : waiting_) {
+        if (img.left_out) {
+            ++left_out_;
+            ++hidden_;
+            continue;
+        }
+        if (img.texture != run_texture || img.blend != run_blend) send_run(run_texture, run_blend);
+        run_texture = img.texture;
+        run_blend = img.blend;
+        const int base = int(run_vertices_.size());
+        run_vertices_.insert(run_vertices_.end(), waiting_vertices_.begin() + img.first_vertex,
+                             waiting_vertices_.begin() + img.first_vertex + 4);
+        for (int i : kQuadIndices) run_indices_.push_back(base + i);
+    }
+    send_run(run_texture, run_blend);
+    waiting_.clear();
+    waiting_vertices_.clear();
 }
 
 void SdlCanvas::present() {
-    flush_batch();
+    flush();
+    // A frame whose search hid under one image in twenty: the next frames do without it.
+    constexpr int kFramesBetweenLooks = 30;
+    if (looked_at_ > 0) frames_until_culling_ = hidden_ * 20 < looked_at_ ? kFramesBetweenLooks : 0;
+    else if (frames_until_culling_ > 0) --frames_until_culling_;
+    looked_at_ = hidden_ = 0;
     if (!surface_) SDL_RenderPresent(renderer_);
 }
 

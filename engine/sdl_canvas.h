@@ -61,6 +61,21 @@ public:
     // Output pixel to design point.
     Vec2 to_design(Vec2 pixel) const;
 
+    // On a GPU, upright and turned images wait until something else is drawn or the frame is
+    // shown; then those that later opaque images cover completely are left out (the picture is
+    // the same), and the rest go to the renderer in runs of one texture per geometry call.
+    // Looking for covered images costs a little per image: a frame that finds few has the next
+    // frames skip the search, until one of them looks again.
+    void set_occlusion_culling(bool on) {
+        occlusion_culling_ = on;
+        frames_until_culling_ = 0;
+    }
+    bool occlusion_culling() const { return occlusion_culling_; }
+    // Images left out since the canvas was last cleared.
+    int images_left_out() const { return left_out_; }
+    // Sends every waiting image to the renderer.
+    void flush();
+
     SDL_Renderer* renderer() const { return renderer_; }
     // The headless surface (null on a window).
     SDL_Surface* surface() const { return surface_; }
@@ -70,13 +85,29 @@ public:
 private:
     SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
     SDL_Texture* texture_for(const Texture& tex);
-    // On a GPU, untilted-or-turned images of one texture in a row are drawn as one geometry call.
-    void batch_quad(SDL_Texture* sdl, Blend blend, const Vec2 corners[4], bool flip_y, Color4B c);
-    void flush_batch();
-    SDL_Texture* batch_texture_ = nullptr;
-    Blend batch_blend_ = Blend::Alpha;
-    std::vector<SDL_Vertex> batch_vertices_;
-    std::vector<int> batch_indices_;
+    // An image spanning origin + right * u + up * (1 - v) for texture coordinates (u, v), v down
+    // from its top row (mirrored when flip_y).
+    void add_image(const Texture& tex, SDL_Texture* sdl, Blend blend, Vec2 origin, Vec2 right, Vec2 up, bool flip_y, Color4B c);
+    void leave_out_covered();
+    void send_run(SDL_Texture* sdl, Blend blend);
+    struct WaitingImage {
+        SDL_Texture* texture;
+        Blend blend;
+        int first_vertex;      // four corners in waiting_vertices_
+        float x0, y0, x1, y1;  // the output pixels it can touch
+        bool solid;            // hides what lies beneath it within `core`
+        bool left_out;
+        Vec2 core[4];
+    };
+    std::vector<WaitingImage> waiting_;
+    std::vector<SDL_Vertex> waiting_vertices_;
+    std::vector<SDL_Vertex> run_vertices_;
+    std::vector<int> run_indices_;
+    std::vector<uint8_t> covered_;  // tiles of the output hidden by images drawn later
+    bool occlusion_culling_ = true;
+    int left_out_ = 0;
+    int frames_until_culling_ = 0;      // frames to draw without looking for covered images
+    int looked_at_ = 0, hidden_ = 0;    // images culling looked at, and left out, in this frame
     bool set_texture_blend(SDL_Texture* t, Blend blend);
 
     SDL_Renderer* renderer_ = nullptr;

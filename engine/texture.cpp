@@ -119,6 +119,17 @@ std::string join_path(const std::string& dir, const std::string& file) {
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder)
     : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)), placeholder_(placeholder) {}
 
+const Silhouette& Texture::find_silhouette() const {
+    if (!has_silhouette_) {
+        const auto& px = pixels();
+        // Pixels that cannot be had (a file gone since): all of it may show, none of it is solid.
+        silhouette_ = px.size() >= size_t(width_) * size_t(height_) * 4 ? silhouette_of(px.data(), width_, height_)
+                                                                        : unknown_silhouette();
+        has_silhouette_ = true;
+    }
+    return silhouette_;
+}
+
 void Texture::release_pixels() {
     if (!source_.empty() && !placeholder_) std::vector<uint8_t>().swap(rgba_);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/silhouette.h"
+
 struct SDL_Surface;
 
 namespace engine {
@@ -32,6 +34,10 @@ public:
     void release_pixels();
     const std::string& name() const { return name_; }
     bool is_placeholder() const { return placeholder_; }
+    // The picture's shape (where it shows, where it is solid), worked out from its pixels on first
+    // asking (a GPU canvas asks while it uploads them); null until then.
+    const Silhouette* silhouette() const { return has_silhouette_ ? &silhouette_ : nullptr; }
+    const Silhouette& find_silhouette() const;
 
     // Back-end data (a GPU texture, an SDL surface) cached by the canvas that draws it.
     void* backend = nullptr;
@@ -44,6 +50,8 @@ private:
     std::string source_;
     std::string name_;
     bool placeholder_;
+    mutable Silhouette silhouette_;
+    mutable bool has_silhouette_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

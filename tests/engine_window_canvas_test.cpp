@@ -1,6 +1,6 @@
 // The window's canvas on a real GPU renderer (Mesa on an X server of the test's own): quads of one
 // texture in a row are drawn together, and must land, turn, flip and fade as the software canvas
-// draws them.
+// draws them; images hidden by later opaque images are left out, and the picture stays the same.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/random.h"
 #include "engine/sdl_canvas.h"
 
 using namespace engine;
@@ -135,4 +137,136 @@ TEST(WindowCanvas, QuadsDrawnTogetherOnTheGpuMatchTheSoftwareDrawing) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+// A window on an X server of the test's own, and the GPU canvas on it.
+class GpuCanvas : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the machine's GPU driver is not built for the sanitizers";
+#endif
+        if (!x_.start()) GTEST_SKIP() << "no X server to open a window on";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("canvas", 0, 0, 768, 1024, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        gpu_ = SdlCanvas::for_window(window_, false);
+        ASSERT_TRUE(gpu_);
+        if (gpu_->is_software()) GTEST_SKIP() << "no GPU renderer on this X server";
+    }
+    void TearDown() override {
+        gpu_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+        if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    XServer x_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlCanvas> gpu_;
+};
+
+TexturePtr disc(int side, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> px(size_t(side) * side * 4);
+    const float c = side / 2.f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = &px[size_t(y * side + x) * 4];
+            const float d = std::hypot(x + .5f - c, y + .5f - c);
+            // A soft rim: the edge texels part transparent, as drawn art has.
+            const float a = std::clamp((c - d) * 128.f, 0.f, 255.f);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = uint8_t(a);
+        }
+    return std::make_shared<Texture>(side, side, std::move(px), "disc");
+}
+
+// A busy frame: hundreds of turned discs and squares, some faded, tinted, mirrored or added;
+// a plain fill in the middle of it; then a few big opaque images over a part of the frame.
+void draw_busy_frame(SdlCanvas& c, const std::vector<TexturePtr>& pics) {
+    c.clear({20, 20, 20, 255});
+    Random r;
+    r.seed(11);
+    for (int i = 0; i < 600; ++i) {
+        const Texture& t = *pics[size_t(i) % pics.size()];
+        const float x = r.next_float() * 768, y = r.next_float() * 1024, deg = r.next_float() * 360;
+        const float scale = 0.5f + r.next_float() * 2.5f;
+        const Affine at = Affine::translation(x, y) * Affine::rotation_cw(deg) * Affine::scaling(scale, scale) *
+                          Affine::translation(-t.width() / 2.f, -t.height() / 2.f);
+        Color4B color{255, 255, 255, 255};
+        Blend blend = Blend::Alpha;
+        switch (i % 9) {
+        case 3: color.a = 140; break;                 // faded: shows what is beneath
+        case 5: color = {255, 120, 120, 255}; break;  // tinted, still solid
+        case 7: blend = Blend::Additive; break;       // adds to what is beneath
+        default: break;
+        }
+        c.draw_texture(t, at, {float(t.width()), float(t.height())}, color, blend, i % 4 == 1);
+        if (i == 300) c.fill_rect(Affine::translation(100, 100), {200, 300}, {0, 90, 200, 120});
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Texture& t = *pics[1];  // the opaque square
+        const Affine at = Affine::translation(150.f + 150 * i, 500) * Affine::rotation_cw(20.f * i) * Affine::scaling(6, 6) *
+                          Affine::translation(-t.width() / 2.f, -t.height() / 2.f);
+        c.draw_texture(t, at, {float(t.width()), float(t.height())}, {255, 255, 255, 255});
+    }
+}
+
+}  // namespace
+
+TEST_F(GpuCanvas, ImagesHiddenByLaterOpaqueImagesAreLeftOutAndThePictureStaysTheSame) {
+    const std::vector<TexturePtr> pics = {disc(48, 230, 120, 160), solid(0, 0, 255), two_halves(), disc(20, 250, 250, 90)};
+    gpu_->set_occlusion_culling(false);
+    draw_busy_frame(*gpu_, pics);
+    const std::vector<uint8_t> plain = gpu_->read_pixels();
+    EXPECT_EQ(gpu_->images_left_out(), 0);
+    gpu_->present();
+
+    gpu_->set_occlusion_culling(true);
+    draw_busy_frame(*gpu_, pics);
+    const std::vector<uint8_t> culled = gpu_->read_pixels();
+    EXPECT_GT(gpu_->images_left_out(), 10);  // the big squares hide a part of the frame
+    ASSERT_EQ(plain.size(), culled.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != culled[i];
+    EXPECT_EQ(differ, 0u) << "channels that differ between the frame drawn whole and the frame drawn culled";
+}
+
+TEST_F(GpuCanvas, AFullScreenOpaqueImageHidesEverythingDrawnBeforeIt) {
+    const TexturePtr back = solid(10, 200, 10), spot = disc(48, 230, 120, 160);
+    gpu_->clear({0, 0, 0, 255});
+    for (int i = 0; i < 50; ++i)
+        gpu_->draw_texture(*spot, Affine::translation(15.f * i, 20.f * i), {48, 48}, {255, 255, 255, 255});
+    gpu_->draw_texture(*back, Affine::scaling(768.f / 32, 1024.f / 32), {32, 32}, {255, 255, 255, 255});
+    const auto px = gpu_->read_pixels();
+    EXPECT_EQ(gpu_->images_left_out(), 50);
+    EXPECT_EQ(pixel(*gpu_, px, {300, 400}).g, 200);
+    // Faded, the same image hides nothing.
+    gpu_->clear({0, 0, 0, 255});
+    for (int i = 0; i < 50; ++i)
+        gpu_->draw_texture(*spot, Affine::translation(15.f * i, 20.f * i), {48, 48}, {255, 255, 255, 255});
+    gpu_->draw_texture(*back, Affine::scaling(768.f / 32, 1024.f / 32), {32, 32}, {255, 255, 255, 200});
+    gpu_->read_pixels();
+    EXPECT_EQ(gpu_->images_left_out(), 0);
+    // Peeking out from under an opaque image by a single column of pixels, an image is drawn.
+    const TexturePtr red = solid(255, 0, 0);
+    gpu_->clear({0, 0, 0, 255});
+    gpu_->draw_texture(*red, Affine::translation(385, 300) * Affine::scaling(0.5f, 0.5f), {32, 32}, {255, 255, 255, 255});
+    gpu_->draw_texture(*back, Affine::translation(200, 200) * Affine::scaling(200.f / 32, 200.f / 32), {32, 32}, {255, 255, 255, 255});
+    const auto peek = gpu_->read_pixels();
+    EXPECT_EQ(gpu_->images_left_out(), 0);
+    EXPECT_EQ(pixel(*gpu_, peek, {400.5f, 308}).r, 255);
+    EXPECT_EQ(pixel(*gpu_, peek, {399.5f, 308}).g, 200);
+}
+
+TEST_F(GpuCanvas, APictureThatGoesAwayBeforeTheFrameIsShownIsStillDrawn) {
+    TexturePtr red = solid(255, 0, 0);
+    gpu_->clear({0, 0, 0, 255});
+    gpu_->draw_texture(*red, Affine::translation(100, 100), {32, 32}, {255, 255, 255, 255});
+    red.reset();  // its GPU copy goes with it
+    const TexturePtr green = solid(0, 255, 0);
+    gpu_->draw_texture(*green, Affine::translation(200, 100), {32, 32}, {255, 255, 255, 255});
+    const auto px = gpu_->read_pixels();
+    EXPECT_GT(pixel(*gpu_, px, {116, 116}).r, 200);
+    EXPECT_GT(pixel(*gpu_, px, {216, 116}).g, 200);
 }
