@@ -85,22 +85,27 @@ struct Cost {
 
 double quickest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-// Rounds of idle frames: first frames each followed by software rasterizing (the game loop's
-// rhythm), then as many frames back to back.
+// Rounds of idle frames back to back; in the first rounds, also as many frames each followed by
+// software rasterizing (the game loop's rhythm; a few milliseconds each, so fewer of them).
 void measure(Cost& c, SdlCanvas& canvas, int rounds) {
     NullCanvas null_canvas;
     constexpr int kFrames = 120;
+    const int raster_rounds = std::max(1, rounds / 3);
     for (int r = 0; r < rounds; ++r) {
-        double game = 0, raster = 0;
-        for (int i = 0; i < kFrames; ++i) {
-            const double t0 = bench::now_s();
-            dir().step(1.0 / 60);
-            dir().draw(null_canvas);
-            const double t1 = bench::now_s();
-            canvas.clear({0, 0, 0, 255});
-            dir().draw(canvas);
-            raster += bench::now_s() - t1;
-            game += t1 - t0;
+        if (r < raster_rounds) {
+            double game = 0, raster = 0;
+            for (int i = 0; i < kFrames; ++i) {
+                const double t0 = bench::now_s();
+                dir().step(1.0 / 60);
+                dir().draw(null_canvas);
+                const double t1 = bench::now_s();
+                canvas.clear({0, 0, 0, 255});
+                dir().draw(canvas);
+                raster += bench::now_s() - t1;
+                game += t1 - t0;
+            }
+            c.after_raster.push_back(game / kFrames * 1e3);
+            c.raster.push_back(raster / kFrames * 1e3);
         }
         const double t0 = bench::now_s();
         for (int i = 0; i < kFrames; ++i) {
@@ -108,8 +113,6 @@ void measure(Cost& c, SdlCanvas& canvas, int rounds) {
             dir().draw(null_canvas);
         }
         c.back_to_back.push_back((bench::now_s() - t0) / kFrames * 1e3);
-        c.after_raster.push_back(game / kFrames * 1e3);
-        c.raster.push_back(raster / kFrames * 1e3);
     }
 }
 
@@ -192,7 +195,7 @@ int main() {
     auto canvas = SdlCanvas::headless(768, 1024);
     dir().set_canvas(canvas.get());
     dir().run_with_scene(Scene::create());
-    const int rounds = bench::reps(9);
+    const int rounds = bench::reps(27);
 
     const ScreenCase cases[] = {
         {"makeup", make_makeup_scene,
