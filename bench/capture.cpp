@@ -57,7 +57,7 @@ TexturePtr art(int w, int h, uint32_t seed, bool full) {
     return std::make_shared<Texture>(w, h, std::move(px), "art " + std::to_string(seed));
 }
 
-// The photo view's layers (Part of the game: background, character, face, the worn look and
+// The photo view's layers (as in the game: background, character, face, the worn look and
 // the buttons), with their places and sizes like the game's art.
 struct Layer_ {
     float x, y, w, h;

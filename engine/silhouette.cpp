@@ -109,7 +109,7 @@ void find_core(Silhouette& s, const uint8_t* rgba, int w, int h) {
     }
     // Every pair of extents; for big pictures every few rows, which is plenty for a core.
     const size_t pairs = up.size() * down.size();
-    const size_t stride = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(pairs) / double(1 << 20)))));
+    const size_t stride = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(pairs) / double(1 << 16)))));
     long best = 0;
     int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
     for (size_t i = 0; i < up.size(); i += stride)

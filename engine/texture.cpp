@@ -248,6 +248,7 @@ struct TextureCacheAccess {
             impl->queue.pop_front();
             lock.unlock();
             TexturePtr tex = decode_file(*impl, dir, file);
+            tex->find_silhouette();  // while its pixels are at hand, off the frame loop
             lock.lock();
             impl->textures[file] = std::move(tex);
             impl->in_flight.erase(file);

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <zlib.h>
 
 #include "engine/log.h"
@@ -277,6 +279,27 @@ TEST_F(TextureFiles, PreloadedFilesMatchWhatLoadDecodes) {
     EXPECT_EQ(log.count_containing("not there.png"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(cache.requested(), files);
+}
+
+TEST_F(TextureFiles, PreloadedPicturesComeWithTheirShapeWorkedOutOffTheFrameLoop) {
+    std::vector<std::string> files;
+    size_t bytes = 0;
+    for (int i = 1; i <= 8; ++i) {
+        std::string f = "shape " + std::to_string(i) + ".png";
+        write_png(f, 8 * i, 8, pattern(8 * i, 8));
+        files.push_back(f);
+        bytes += size_t(8 * i) * 8 * 4;
+    }
+    auto& cache = TextureCache::get();
+    cache.preload(files);
+    for (int i = 0; i < 500 && cache.decoded_bytes() < bytes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(cache.decoded_bytes(), bytes) << "the workers did not finish";
+    for (const auto& f : files) {
+        const TexturePtr t = cache.load(f);
+        ASSERT_NE(t->silhouette(), nullptr) << f;
+        const auto& px = t->pixels();
+        EXPECT_EQ(t->silhouette()->outline_count, silhouette_of(px.data(), t->width(), t->height()).outline_count);
+    }
 }
 
 TEST_F(TextureFiles, ClearWaitsForPreloadsAndForgetsEverything) {
