@@ -97,50 +97,6 @@ Rgb pixel(SdlCanvas& c, const std::vector<uint8_t>& px, Vec2 design) {
     return {q[0], q[1], q[2]};
 }
 
-}  // namespace
-
-TEST(WindowCanvas, QuadsDrawnTogetherOnTheGpuMatchTheSoftwareDrawing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the machine's GPU driver is not built for the sanitizers";
-#endif
-    XServer x;
-    if (!x.start()) GTEST_SKIP() << "no X server to open a window on";
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 768, 1024, SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-        auto gpu = SdlCanvas::for_window(window, false);
-        ASSERT_TRUE(gpu);
-        if (gpu->is_software()) GTEST_SKIP() << "no GPU renderer on this X server";
-        auto soft = SdlCanvas::headless(768, 1024);
-        const TexturePtr halves = two_halves(), blue = solid(0, 0, 255);
-        draw_scene(*gpu, *halves, *blue);
-        draw_scene(*soft, *halves, *blue);
-        const auto g = gpu->read_pixels(), s = soft->read_pixels();
-        ASSERT_EQ(gpu->pixel_width(), 768);
-        const Vec2 points[] = {{100, 908}, {100, 892}, {200, 908}, {200, 892}, {300, 908}, {300, 892}, {400, 900},
-                               {500, 908}, {500, 892}, {592, 900}, {608, 900}, {150, 900}, {700, 500}};
-        for (Vec2 p : points) {
-            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-            const Rgb a = pixel(*gpu, g, p), b = pixel(*soft, s, p);
-            EXPECT_NEAR(a.r, b.r, 12);
-            EXPECT_NEAR(a.g, b.g, 12);
-            EXPECT_NEAR(a.b, b.b, 12);
-        }
-        // And the picture is what the scene says, not merely the same on both.
-        EXPECT_GT(pixel(*gpu, g, {100, 908}).r, 200);  // upright: red on top
-        EXPECT_GT(pixel(*gpu, g, {200, 892}).r, 200);  // turned over: red below
-        EXPECT_GT(pixel(*gpu, g, {300, 892}).r, 200);  // flipped: red below
-        EXPECT_GT(pixel(*gpu, g, {400, 900}).b, 200);
-        EXPECT_NEAR(pixel(*gpu, g, {500, 908}).r, 128, 12);
-    }
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-namespace {
-
 // A window on an X server of the test's own, and the GPU canvas on it.
 class GpuCanvas : public ::testing::Test {
 protected:
@@ -213,6 +169,30 @@ void draw_busy_frame(SdlCanvas& c, const std::vector<TexturePtr>& pics) {
 }
 
 }  // namespace
+
+TEST_F(GpuCanvas, QuadsDrawnTogetherMatchTheSoftwareDrawing) {
+    auto soft = SdlCanvas::headless(768, 1024);
+    const TexturePtr halves = two_halves(), blue = solid(0, 0, 255);
+    draw_scene(*gpu_, *halves, *blue);
+    draw_scene(*soft, *halves, *blue);
+    const auto g = gpu_->read_pixels(), s = soft->read_pixels();
+    ASSERT_EQ(gpu_->pixel_width(), 768);
+    const Vec2 points[] = {{100, 908}, {100, 892}, {200, 908}, {200, 892}, {300, 908}, {300, 892}, {400, 900},
+                           {500, 908}, {500, 892}, {592, 900}, {608, 900}, {150, 900}, {700, 500}};
+    for (Vec2 p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const Rgb a = pixel(*gpu_, g, p), b = pixel(*soft, s, p);
+        EXPECT_NEAR(a.r, b.r, 12);
+        EXPECT_NEAR(a.g, b.g, 12);
+        EXPECT_NEAR(a.b, b.b, 12);
+    }
+    // And the picture is what the scene says, not merely the same on both.
+    EXPECT_GT(pixel(*gpu_, g, {100, 908}).r, 200);  // upright: red on top
+    EXPECT_GT(pixel(*gpu_, g, {200, 892}).r, 200);  // turned over: red below
+    EXPECT_GT(pixel(*gpu_, g, {300, 892}).r, 200);  // flipped: red below
+    EXPECT_GT(pixel(*gpu_, g, {400, 900}).b, 200);
+    EXPECT_NEAR(pixel(*gpu_, g, {500, 908}).r, 128, 12);
+}
 
 TEST_F(GpuCanvas, ImagesHiddenByLaterOpaqueImagesAreLeftOutAndThePictureStaysTheSame) {
     const std::vector<TexturePtr> pics = {disc(48, 230, 120, 160), solid(0, 0, 255), two_halves(), disc(20, 250, 250, 90)};
