@@ -1,5 +1,6 @@
 #include "engine/particle_config.h"
 
+#include "engine/image_file.h"
 #include "engine/texture.h"
 
 #include <SDL.h>

@@ -93,8 +93,6 @@ private:
     friend struct TextureCacheAccess;
 };
 
-// Decodes a PNG from memory; empty on failure and for any other format.
-TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name);
 // Writes RGBA pixels as a PNG with alpha, through a temporary file renamed over `path`.
 bool save_png(const std::string& path, int width, int height, const uint8_t* rgba);
 

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "engine/log.h"
+#include "engine/image_file.h"
 #include "engine/texture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/image_file.h"
 #include "engine/png_writer.h"
 #include "engine/sdl_canvas.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/png_writer.h"
+#include "engine/image_file.h"
 #include "engine/texture.h"
 
 using namespace engine;

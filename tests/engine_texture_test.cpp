@@ -16,6 +16,7 @@
 
 #include "engine/log.h"
 #include "engine/png_writer.h"
+#include "engine/image_file.h"
 #include "engine/texture.h"
 
 namespace fs = std::filesystem;

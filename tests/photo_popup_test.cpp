@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/particle_emitter.h"
+#include "engine/image_file.h"
 #include "engine/texture.h"
 #include "photo_view_fixture.h"
 #include "screens/front/settings_panel.h"
