@@ -5,13 +5,14 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/image_node.h"
+#include "screens/common/dressup_figure.h"
 #include "screens/common/outfit_panel.h"
 
 namespace engine {
 class ParticleEmitter;
 }
 
-class Dressup_playarea : public Screen {
+class Dressup_playarea : public Screen, public DressupFigure {
 public:
     static Dressup_playarea* create() { return make<Dressup_playarea>(); }
     bool init() override;
@@ -22,13 +23,12 @@ public:
     void finel_particle(float);
     void VideoADS_clicked(engine::Node* sender);
 
-    using Thumbs = engine::ImageNode* [outfit::kItems + 1];  // indexed by item number 1 to 10
+    using Thumbs = outfit::Thumbs;
 
     int loop_index = 0;
     int hair_open = 0, earring_open = 0, necklace_open = 0, dress_open = 0, bracelet_open = 0, shoe_open = 0;
     int side_page = 0;
 
-    engine::ImageNode* background = nullptr;
     engine::ImageNode* hair_button = nullptr;
     engine::ImageNode* earring_button = nullptr;
     engine::ImageNode* necklace_button = nullptr;
@@ -39,21 +39,7 @@ public:
     engine::ImageButton* video_ads_item = nullptr;
     engine::ButtonMenu* video_ads_menu = nullptr;
 
-    engine::ImageNode* eye_lash_use = nullptr;
-    engine::ImageNode* lips_use = nullptr;
-    engine::ImageNode* eye_shadow_use = nullptr;
-    engine::ImageNode* blusher_use = nullptr;
-    engine::ImageNode* eye_white = nullptr;
-    engine::ImageNode* left_eye_ball = nullptr;
-    engine::ImageNode* right_eye_ball = nullptr;
-    engine::ImageNode* character = nullptr;
 
-    engine::ImageNode* hair_use = nullptr;
-    engine::ImageNode* earring_use = nullptr;
-    engine::ImageNode* necklace_use = nullptr;
-    engine::ImageNode* dress_use = nullptr;
-    engine::ImageNode* bracelet_use = nullptr;
-    engine::ImageNode* shoe_use = nullptr;
 
     engine::ImageNode* side_panel = nullptr;
     engine::ImageNode* side_next_button = nullptr;

@@ -22,7 +22,7 @@ public:
     void finel_particle(float);
     void VideoADS_clicked(engine::Node* sender);
 
-    using Thumbs = engine::ImageNode* [outfit::kItems + 1];  // indexed by item number 1 to 10
+    using Thumbs = outfit::Thumbs;
 
     int loop_index = 0;
     int lens_open = 0, eye_lash_open = 0, eye_shadow_open = 0, hair_open = 0;
