@@ -32,16 +32,6 @@ protected:
         return it == host_calls_.end() ? 0 : it->second;
     }
 
-    // The window point at the centre of a node's content, where a finger would tap it.
-    static engine::Vec2 centre_of(const engine::Node* n) {
-        const engine::Size s = n->content_size();
-        return n->to_world_space({s.width / 2, s.height / 2});
-    }
-    void tap_node(const engine::Node* n) {
-        const engine::Vec2 p = centre_of(n);
-        tap(p.x, p.y);
-    }
-
 private:
     engine::BuiltinHost host_;
     engine::BuiltinHost* saved_host_ = nullptr;

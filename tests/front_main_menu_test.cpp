@@ -87,7 +87,7 @@ TEST_F(MainMenuTest, LaysOutItsButtonsAndThePanel) {
     EXPECT_EQ(menu->multi_button->position(), (engine::Vec2{100, 500}));
     EXPECT_EQ(menu->description_menu->z_order(), 100);
     // The description button lies far right of the screen, out of reach.
-    EXPECT_GT(centre_of(menu->description_item).x, 768);
+    EXPECT_GT(Finger::seen_at(menu->description_item).x, 768);
     int panels = 0;
     for (engine::Node* c : menu->children())
         if (dynamic_cast<Baby_setting_panel*>(c)) {

@@ -15,6 +15,7 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
+#include "platform/runner/finger.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -62,29 +63,15 @@ protected:
     void run_for(double seconds) { engine::Director::get().run_for(seconds); }
     engine::EventDispatcher& input() { return engine::Director::get().dispatcher(); }
 
-    void tap(float x, float y, int id = 1) {
-        input().touch_began(id, {x, y});
-        frames(1);
-        input().touch_ended(id, {x, y});
-        frames(1);
-    }
+    // Touches and keys, by the drivers' own finger.
+    void tap(float x, float y, int id = 1) { Finger(id).tap({x, y}); }
+    // Tapped where the player sees it: the middle of its box on the screen.
+    void tap_node(const engine::Node* n) { Finger().tap_node(n); }
     // Down at the first point, a move every frame along the line for `seconds`, up at the second.
     void drag(engine::Vec2 from, engine::Vec2 to, double seconds, int id = 1) {
-        input().touch_began(id, from);
-        const int n = std::max(1, static_cast<int>(seconds * 60 + 0.5));
-        for (int i = 1; i <= n; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(n);
-            input().touch_moved(id, from + (to - from) * t);
-            frames(1);
-        }
-        input().touch_ended(id, to);
-        frames(1);
+        Finger(id).drag(from, to, std::max(1, Finger::frames_for(seconds)));
     }
-    void back() {
-        input().key_pressed(engine::Key::Back);
-        input().key_released(engine::Key::Back);
-        frames(1);
-    }
+    void back() { Finger().back(); }
     // The class name of the screen on stage.
     std::string screen_name() {
         Screen* s = running_screen();

@@ -101,7 +101,7 @@ TEST_P(LevelEntryTest, OpensItsActivityOneSecondAfterTheTapWithAParticleUnderThe
     level_screen* hub = open_hub();
     go_to_page(hub, GetParam().page);
     const engine::ImageNode* entries[] = {hub->spa_entry, hub->makeup_entry, hub->dressup_entry, hub->photo_entry};
-    const engine::Vec2 finger = centre_of(entries[GetParam().page]);
+    const engine::Vec2 finger = Finger::seen_at(entries[GetParam().page]);
     ASSERT_GT(finger.x, 0);
     ASSERT_LT(finger.x, 768);
     tap(finger.x, finger.y);
@@ -154,7 +154,7 @@ TEST_F(LevelHubTest, TheFirstReplacementWins) {
 TEST_F(LevelHubTest, LongPressPlacesTheParticleOnTheStripsPoint) {
     level_screen* hub = open_hub();
     go_to_page(hub, 2);
-    const engine::Vec2 finger = centre_of(hub->dressup_entry);
+    const engine::Vec2 finger = Finger::seen_at(hub->dressup_entry);
     input().touch_began(1, finger);
     run_for(0.2);
     ASSERT_NE(hub->tap_particle, nullptr);

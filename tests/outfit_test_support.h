@@ -94,11 +94,7 @@ inline constexpr Cheer kCheers[3] = {
 // a node, failing the test when the node has none.
 class OutfitTest : public GameTest {
 protected:
-    void touch(engine::Vec2 p) {
-        input().touch_began(1, p);
-        input().touch_ended(1, p);
-        frames(1);
-    }
+    void touch(engine::Vec2 p) { Finger().tap(p, 0); }
     template <class S>
     void touch_node(const S& s, const engine::Node* node, std::vector<const engine::Node*> extra = {}) {
         auto p = outfit_test::free_point(node, outfit_test::touchables(s, std::move(extra)));

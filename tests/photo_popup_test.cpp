@@ -87,7 +87,7 @@ TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot
 
 TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAdsAndStars) {
     photo_view_playarea* s = open_photo_view();
-    tap_on(s->bg_change_button);
+    tap_node(s->bg_change_button);
     frames(10);
     ASSERT_GT(s->star_particle->live_particles(), 0);
     class Setting_Playarea* panel = Setting_Playarea1;
@@ -113,12 +113,12 @@ TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVid
     ASSERT_NE(picture, nullptr);
 
     for (engine::Node* n : left_out) {
-        const engine::Rect box = on_screen(n);
+        const engine::Rect box = Finger::seen_box(n);
         EXPECT_GT(differing_in(*as_shown, *without_three, box), 0) << n->type_name() << " is not drawn on stage";
         EXPECT_EQ(differing_in(*picture, *without_three, box), 0) << n->type_name() << " is in the picture";
         EXPECT_TRUE(n->visible_in_tree());  // shown again after the capture
     }
-    const engine::Rect video = on_screen(s->video_ads_item);
+    const engine::Rect video = Finger::seen_box(s->video_ads_item);
     EXPECT_GT(differing_in(*picture, *without_video, video), 0);
     EXPECT_GT(differing_in(*picture, *without_stars, kWhole), 0);
     EXPECT_EQ(differing_in(*picture, *without_three, kWhole), 0);
@@ -133,8 +133,8 @@ TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
     log.clear();
     engine::ImageNode* shown = s->snapshot;
     for (engine::Node* beneath : {static_cast<engine::Node*>(s->camera_button), static_cast<engine::Node*>(s->bg_change_button)}) {
-        const engine::Vec2 c = centre(on_screen(beneath));
-        ASSERT_TRUE(on_screen(s->shade_item).contains(c));
+        const engine::Vec2 c = Finger::seen_at(beneath);
+        ASSERT_TRUE(Finger::seen_box(s->shade_item).contains(c));
         tap(c.x, c.y);
         run_for(1.0);
     }
@@ -152,7 +152,7 @@ TEST_F(PhotoPopupTest, ClosingAndReopeningShowsAFreshCaptureAlone) {
     ASSERT_TRUE(old_snapshot && old_frame);
     const engine::TexturePtr old_picture = old_snapshot->texture();
 
-    tap_on(s->close_item);
+    tap_node(s->close_item);
     EXPECT_EQ(s->snapshot, nullptr);
     EXPECT_EQ(s->phone_frame, nullptr);
     EXPECT_EQ(old_snapshot->parent(), nullptr);
@@ -232,7 +232,7 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     int clicks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host_log);
-        tap_on(s->*c.item);
+        tap_node(s->*c.item);
         EXPECT_EQ(audio().effects_played("click.mp3"), ++clicks);
         EXPECT_EQ(log.count(c.host_log), 1);
         EXPECT_TRUE(Screen::input_is_on());
@@ -241,10 +241,10 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     }
     // The picture offered for sharing is whole on disk once a sharing button acts, even on the
     // very frame the popup appears.
-    tap_on(s->close_item);
+    tap_node(s->close_item);
     run_for(0.7);
     std::filesystem::remove(picture_path());
-    tap_on(s->camera_button);
+    tap_node(s->camera_button);
     s->facebook(nullptr);
     const engine::TexturePtr picture = saved_picture();
     ASSERT_NE(picture, nullptr);
@@ -254,7 +254,7 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
 TEST_F(PhotoPopupTest, MenuButtonLeadsToTheLevelSelection) {
     photo_view_playarea* s = open_photo_view();
     open_popup(s);
-    tap_on(s->level_item);
+    tap_node(s->level_item);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
     frames(1);
     EXPECT_EQ(screen_name(), "level_screen");

@@ -61,7 +61,7 @@ TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime
     int taps = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(taps + 1);
-        tap_on(s->bg_change_button);
+        tap_node(s->bg_change_button);
         ++taps;
         EXPECT_EQ(s->background->image_file(), step.shown);
         EXPECT_EQ(s->background_number, step.number_after);
@@ -75,7 +75,7 @@ TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime
 
         // Input rests for 0.8 s: a second tap now is lost.
         EXPECT_FALSE(Screen::input_is_on());
-        tap_on(s->bg_change_button);
+        tap_node(s->bg_change_button);
         EXPECT_EQ(s->background->image_file(), step.shown);
         run_for(0.8);
         EXPECT_TRUE(Screen::input_is_on());
@@ -88,7 +88,7 @@ TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNex
     photo_view_playarea* s = open_photo_view();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        const engine::Vec2 c = centre(on_screen(s->camera_button));
+        const engine::Vec2 c = Finger::seen_at((s->camera_button));
         input().touch_began(1, c);
         EXPECT_EQ(log.count("AppLovin_FullAd CALLED"), round);
         EXPECT_EQ(audio().effects_played("camera_Click.wav"), round);
@@ -98,7 +98,7 @@ TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNex
         input().touch_ended(1, c);
         run_for(0.7);
         EXPECT_FLOAT_EQ(s->popup_layer->scale(), 1.0f);
-        tap_on(s->close_item);
+        tap_node(s->close_item);
         run_for(0.7);
         EXPECT_FLOAT_EQ(s->popup_layer->scale(), 0.0f);
     }
@@ -111,10 +111,10 @@ TEST_F(PhotoViewTest, CameraClosesAnOpenSettingsPanel) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parent(), s);
     EXPECT_EQ(panel->z_order(), 550);
-    tap_on(panel->setting_item);
+    tap_node(panel->setting_item);
     ASSERT_TRUE(panel->is_open);
     run_for(1.5);  // the panel's own lock and fan
-    tap_on(s->camera_button);
+    tap_node(s->camera_button);
     EXPECT_FALSE(panel->is_open);
     EXPECT_NE(s->snapshot, nullptr);
     EXPECT_TRUE(panel->visible());  // only hidden for the picture
@@ -132,7 +132,7 @@ TEST_F(PhotoViewTest, VideoAdsButtonPulsesAsksForAVideoAndRestsInput) {
     }
     EXPECT_NEAR(smallest, 0.9f, 0.01f);
 
-    tap_on(s->video_ads_item);
+    tap_node(s->video_ads_item);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
     EXPECT_EQ(log.count("showVideo"), 1);
     EXPECT_FALSE(Screen::input_is_on());
