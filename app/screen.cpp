@@ -79,32 +79,7 @@ void Screen::start_view_scale_chain() {
     if (traits_ && traits_->delay_5_second_after >= 0) schedule_once(&Screen::delay_5_second, traits_->delay_5_second_after);
 }
 
-void Screen::register_touch_listener() {
-    auto l = std::make_shared<engine::TouchListener>();
-    l->swallow = false;
-    auto local = [this](const engine::Touch& t) {
-        engine::Touch in = t;
-        const engine::Affine to_screen = world_to_node();
-        in.location = to_screen.apply(t.location);
-        in.start_location = to_screen.apply(t.start_location);
-        in.previous_location = to_screen.apply(t.previous_location);
-        return in;
-    };
-    l->on_began = [this, local](engine::Touch& t) {
-        engine::Touch in = local(t);
-        return on_touch_began(in);
-    };
-    l->on_moved = [this, local](engine::Touch& t) {
-        engine::Touch in = local(t);
-        on_touch_moved(in);
-    };
-    l->on_ended = [this, local](engine::Touch& t) {
-        engine::Touch in = local(t);
-        on_touch_ended(in);
-    };
-    l->on_cancelled = l->on_ended;
-    Director::get().dispatcher().add_touch_listener(this, l);
-}
+void Screen::register_touch_listener() { add_touch_listener(); }
 
 void Screen::delay_5_second(float) { schedule_every_frame(&Screen::getscale_method); }
 

@@ -138,7 +138,8 @@ protected:
     void start_view_scale_chain();
     // The screen's single touch listener (not swallowing, scene-graph priority). Its handlers get
     // the touch in the screen's own space, where its nodes' boxes are: once the host's scale has
-    // shrunk the screen, a finger still meets a node where the player sees it.
+    // shrunk the screen, a finger still meets a node where the player sees it (the engine layer's
+    // own listener).
     void register_touch_listener();
     // Turns input off and schedules set_touch_enable once after `seconds`.
     void pause_input(float seconds);

@@ -25,7 +25,6 @@ public:
     // The decoded pixels. A picture read from a file may have let them go once a canvas holds
     // its own copy (release_pixels); asking for them then reads the file again.
     const std::vector<uint8_t>& pixels() const;
-    bool has_pixels() const { return !rgba_.empty(); }
     // The file the picture was read from, so that its pixels can be read again; empty for
     // pictures made in memory (captures, text, embedded particle images), which keep theirs.
     void set_source(std::string path) { source_ = std::move(path); }
