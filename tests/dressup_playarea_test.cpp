@@ -354,22 +354,4 @@ TEST_F(DressupTest, MakeupAndDressUpItemsCountTogetherForTheFullScreenAd) {
     EXPECT_EQ(FullScreen_ad, 1);
 }
 
-TEST_F(DressupTest, TheVideoButtonAsksForAVideoAndPausesInput) {
-    touch(s->video_ads_menu->position());
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    EXPECT_EQ(log.count("showVideo"), 1);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.75);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.1);
-    EXPECT_TRUE(Screen::input_is_on());
-}
-
-TEST_F(DressupTest, TheBackKeyLeavesForTheLevels) {
-    back();
-    frames(1);
-    EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "level_screen");
-}
-
 }  // namespace

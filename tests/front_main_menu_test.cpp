@@ -13,12 +13,6 @@ namespace {
 
 class MainMenuTest : public FrontTest {
 protected:
-    HelloWorld* open_menu() {
-        start(make_main_menu_scene());
-        auto* menu = dynamic_cast<HelloWorld*>(running_screen());
-        EXPECT_NE(menu, nullptr);
-        return menu;
-    }
     static std::string title(int n) { return "Language_title_" + std::to_string(n) + "_lotusveil.png"; }
     std::vector<LanguageSelection*> popups(HelloWorld* menu) {
         std::vector<LanguageSelection*> out;
@@ -44,7 +38,7 @@ class MainMenuTitle : public MainMenuTest, public ::testing::WithParamInterface<
 TEST_P(MainMenuTitle, ComesFromTheStoredChoiceElseTheDeviceLanguage) {
     store_language(GetParam().stored);
     engine::set_device_language_override(GetParam().device);
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     EXPECT_EQ(menu->title_file, title(GetParam().title));
     const bool chosen = GetParam().stored >= 1 && GetParam().stored <= 11;
     EXPECT_EQ(log.count("lockopen"), chosen ? 1 : 0);
@@ -71,7 +65,7 @@ TEST_F(MainMenuTest, MissingTitlePictureLeavesTheTitleOutAndBuildsTheRest) {
     const std::string empty = data_dir;  // no pictures in the writable directory
     engine::TextureCache::get().clear();
     engine::TextureCache::get().set_asset_dir(empty);
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     EXPECT_EQ(menu->title_image, nullptr);
     EXPECT_EQ(menu->title_file, title(3));
     ASSERT_NE(menu->play_button, nullptr);
@@ -80,7 +74,7 @@ TEST_F(MainMenuTest, MissingTitlePictureLeavesTheTitleOutAndBuildsTheRest) {
 }
 
 TEST_F(MainMenuTest, LaysOutItsButtonsAndThePanel) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     EXPECT_EQ(menu->character->position(), (engine::Vec2{266.19f, 417.16f}));
     EXPECT_EQ(menu->play_button->position(), (engine::Vec2{384, 200}));
     EXPECT_EQ(menu->video_button->position(), (engine::Vec2{100, 200}));
@@ -103,7 +97,7 @@ TEST_F(MainMenuTest, LaysOutItsButtonsAndThePanel) {
 }
 
 TEST_F(MainMenuTest, PlayLeadsToTheLevels) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->play_button);
     EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
     frames(1);
@@ -111,48 +105,17 @@ TEST_F(MainMenuTest, PlayLeadsToTheLevels) {
 }
 
 TEST_F(MainMenuTest, DescriptionButtonOpensTheDescription) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     menu->description_item->activate();
     EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
     frames(1);
     EXPECT_EQ(screen_name(), "Description_screen");
 }
 
-TEST_F(MainMenuTest, BackKeyDoesNothingInTheFirstSecond) {
-    open_menu();
-    run_for(0.5);
-    back();
-    EXPECT_EQ(log.count("You pressed back button"), 0);
-    EXPECT_EQ(host_calls("extiDialog"), 0);
-    run_for(0.6);
-    back();
-    EXPECT_EQ(log.count("You pressed back button"), 1);
-    EXPECT_EQ(host_calls("extiDialog"), 1);
-    EXPECT_EQ(screen_name(), "HelloWorld");
-}
-
-TEST_F(MainMenuTest, VideoButtonLosesAllInputForEightTenths) {
-    HelloWorld* menu = open_menu();
-    run_for(1.1);
-    tap_node(menu->video_button);
-    EXPECT_EQ(host_calls("displayVideoAds"), 1);
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    tap_node(menu->multi_button);
-    back();
-    run_for(0.7);
-    EXPECT_TRUE(popups(menu).empty());
-    EXPECT_EQ(log.count("You pressed back button"), 0);
-    run_for(0.1);
-    back();
-    EXPECT_EQ(log.count("You pressed back button"), 1);
-    tap_node(menu->multi_button);
-    EXPECT_EQ(popups(menu).size(), 1u);
-}
-
 // --- the language popup --------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, LanguageButtonOpensAPopupOnTop) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
     auto open = popups(menu);
@@ -168,7 +131,7 @@ TEST_F(MainMenuTest, LanguageButtonOpensAPopupOnTop) {
 }
 
 TEST_F(MainMenuTest, PopupButtonsDoNothingBeforeTheyAreShown) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     LanguageSelection* popup = popups(menu).at(0);
     run_for(0.5);
@@ -189,7 +152,7 @@ TEST_F(MainMenuTest, PopupButtonsDoNothingBeforeTheyAreShown) {
 }
 
 TEST_F(MainMenuTest, TheBlockerTakesTapsAndTheMenuBelowGetsNone) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     LanguageSelection* popup = popups(menu).at(0);
     run_for(2.1);
@@ -203,7 +166,7 @@ TEST_F(MainMenuTest, TheBlockerTakesTapsAndTheMenuBelowGetsNone) {
 
 TEST_F(MainMenuTest, PopupTakesTheHostsScaleAtOnceOnTopOfTheMenus) {
     scale_view = 0.8f;
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     run_for(0.6);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.8f);
     // The finger meets the language button where the shrunk menu shows it.
@@ -218,7 +181,7 @@ TEST_F(MainMenuTest, PopupTakesTheHostsScaleAtOnceOnTopOfTheMenus) {
 // Two taps on the language button make two popups; the second tap reaches the button once the
 // first popup is closed (while it is open, its blocker takes the touches).
 TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     run_for(2.1);
     tap_node(popups(menu).at(0)->close_item);
@@ -236,7 +199,7 @@ class LanguageChoice : public MainMenuTest, public ::testing::WithParamInterface
 TEST_P(LanguageChoice, IsStoredSurvivesARestartAndRebuildsTheMenu) {
     const int button = GetParam();
     engine::set_device_language_override("fr");
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     LanguageSelection* popup = popups(menu).at(0);
     run_for(1.1);

@@ -31,25 +31,13 @@ protected:
         SettingsStore::shared()->open(data_dir);
         TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
         Random::shared().seed(1234);
-        reset_globals();
+        ::reset_globals();
     }
     void TearDown() override {
         engine::Director::get().reset();
-        reset_globals();  // later tests in the same process start from the initial values
+        ::reset_globals();  // later tests in the same process start from the launch values
         std::error_code ec;
         std::filesystem::remove_all(data_dir, ec);
-    }
-
-    static void reset_globals() {
-        FullScreen_ad = 0;
-        is_music_on = true;
-        LanguageID = 0;
-        pass_braclate_count = pass_dress_count = pass_earing_count = 10;
-        pass_hair_count = pass_neckles_count = pass_shoes_count = 10;
-        scale_view = 1.0f;
-        Setting_Playarea = nullptr;
-        Setting_Playarea1 = nullptr;
-        chack_lock = set_language = temp = temp_lang = nullptr;
     }
 
     // Puts a scene on the stage (the first scene, or a replacement) and runs one frame.
@@ -58,6 +46,14 @@ protected:
         if (d.running_scene()) d.replace_scene(scene);
         else d.run_with_scene(scene);
         frames(1);
+    }
+    // Puts a new screen of class T on the stage and runs one frame; fails the test when none comes.
+    template <class T>
+    T* open() {
+        start(make_scene_with<T>());
+        auto* s = dynamic_cast<T*>(running_screen());
+        EXPECT_NE(s, nullptr) << "the screen on stage is " << screen_name();
+        return s;
     }
     void frames(int n) { engine::Director::get().step_frames(n); }
     void run_for(double seconds) { engine::Director::get().run_for(seconds); }

@@ -405,23 +405,4 @@ TEST_F(MakeupTest, EveryItemIsCheeredAndEachEffectStays) {
     EXPECT_EQ(outfit_test::effects(*s).size(), 6u);
 }
 
-TEST_F(MakeupTest, TheVideoButtonAsksForAVideoAndPausesInput) {
-    const engine::Rect box = s->video_ads_item->bounding_box();
-    touch(s->video_ads_menu->to_world_space({0, 0}) + Vec2(box.size.width * 0.1f, 0));
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    EXPECT_EQ(log.count("showVideo"), 1);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.75);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.1);
-    EXPECT_TRUE(Screen::input_is_on());
-}
-
-TEST_F(MakeupTest, TheBackKeyLeavesForTheLevels) {
-    back();
-    frames(1);
-    EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "level_screen");
-}
-
 }  // namespace

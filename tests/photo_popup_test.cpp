@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     ASSERT_NE(s->last_capture(), nullptr);
     ASSERT_TRUE(s->last_capture()->saved());
@@ -86,7 +86,7 @@ TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot
 }
 
 TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAdsAndStars) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     tap_node(s->bg_change_button);
     frames(10);
     ASSERT_GT(s->star_particle->live_particles(), 0);
@@ -125,7 +125,7 @@ TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVid
 }
 
 TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     ASSERT_NE(s->shade_item, nullptr);
     EXPECT_EQ(s->shade_item->opacity(), 150);
@@ -146,7 +146,7 @@ TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
 }
 
 TEST_F(PhotoPopupTest, ClosingAndReopeningShowsAFreshCaptureAlone) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     engine::RefPtr<engine::ImageNode> old_snapshot(s->snapshot), old_frame(s->phone_frame);
     ASSERT_TRUE(old_snapshot && old_frame);
@@ -199,7 +199,7 @@ const PopupButtonCase kPopupButtons[] = {
 }  // namespace
 
 TEST_F(PhotoPopupTest, PopupButtonsStandInTheirOrderAndPlaces) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     const auto& kids = s->popup_layer->children();
     size_t last = 0;
@@ -227,7 +227,7 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     const Case cases[] = {{&photo_view_playarea::facebook_item, "ShareFb"},
                           {&photo_view_playarea::twitter_item, "shareTwitter"},
                           {&photo_view_playarea::popup_video_item, "showVideo"}};
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     int clicks = 0;
     for (const Case& c : cases) {
@@ -252,7 +252,7 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
 }
 
 TEST_F(PhotoPopupTest, MenuButtonLeadsToTheLevelSelection) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     tap_node(s->level_item);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);

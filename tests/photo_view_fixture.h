@@ -13,12 +13,6 @@ protected:
         engine::wait_for_png_writes();
         GameTest::TearDown();
     }
-    photo_view_playarea* open_photo_view() {
-        start(make_photo_scene());
-        auto* s = dynamic_cast<photo_view_playarea*>(running_screen());
-        EXPECT_NE(s, nullptr);
-        return s;
-    }
     // Camera tap, then the popup's opening bounce (0.6 s).
     void open_popup(photo_view_playarea* s) {
         tap_node(s->camera_button);
