@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/scene_factories.h"
-#include "engine/builtin_host.h"
-#include "engine/device_language.h"
-#include "game_fixture.h"
+#include "front_fixture.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/front/description_screen.h"
 #include "screens/front/loading_screen.h"
@@ -93,33 +90,18 @@ const ScreenRow kScreens[] = {
      activity_video<photo_view_playarea>({700.430603f, 968.23061f}, 1)},
 };
 
-// A host that answers every bridge call of the screens, counts them, and gives `scale` as the
+// The host answers every bridge call of the screens, counts them, and gives `scale` as the
 // height the game may use.
-class ScreenTable : public GameTest, public ::testing::WithParamInterface<ScreenRow> {
+class ScreenTable : public FrontTest, public ::testing::WithParamInterface<ScreenRow> {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        for (const char* method : {"extiDialog", "displayVideoAds", "AppLovin_FullAd", "shareApp", "rateUs",
-                                   "MORE_GAME_BUTTON"}) {
-            host_.add_void(AppActivityClassName, method, "()V", [this, method](const jvalue*) { ++calls_[method]; });
-        }
-        host_.add(AppActivityClassName, "getScaleLevel", "()F", [this](const jvalue*) {
-            ++calls_["getScaleLevel"];
-            return engine::host_float(scale);
-        });
-        saved_host_ = engine::install_builtin_host(&host_);
-        engine::set_device_language_override("en");
+        FrontTest::SetUp();
+        answer_scale(scale);
         engine::set_stderr_logging(false);
     }
     void TearDown() override {
         engine::set_stderr_logging(true);
-        engine::set_device_language_override("");
-        GameTest::TearDown();
-        engine::install_builtin_host(saved_host_);
-    }
-    int calls(const std::string& method) const {
-        auto it = calls_.find(method);
-        return it == calls_.end() ? 0 : it->second;
+        FrontTest::TearDown();
     }
     Screen* open_row() {
         start(GetParam().scene());
@@ -130,11 +112,6 @@ protected:
     }
 
     float scale = 1.0f;
-
-private:
-    engine::BuiltinHost host_;
-    engine::BuiltinHost* saved_host_ = nullptr;
-    std::map<std::string, int> calls_;
 };
 
 TEST_P(ScreenTable, BackKeyLeadsOnOnceItWorks) {
@@ -145,7 +122,7 @@ TEST_P(ScreenTable, BackKeyLeadsOnOnceItWorks) {
         run_for(row.keys_after / 2);
         back();
         EXPECT_EQ(log.count("You pressed back button"), 0);
-        EXPECT_EQ(calls("extiDialog"), 0);
+        EXPECT_EQ(host_calls("extiDialog"), 0);
         run_for(row.keys_after / 2 + 0.1);
     }
     if (row.before_back) row.before_back(s);
@@ -154,10 +131,10 @@ TEST_P(ScreenTable, BackKeyLeadsOnOnceItWorks) {
     EXPECT_EQ(log.count("You pressed back button"), 1);
     if (row.back_to) {
         EXPECT_EQ(screen_name(), row.back_to);
-        EXPECT_EQ(calls("extiDialog"), 0);
+        EXPECT_EQ(host_calls("extiDialog"), 0);
     } else {
         EXPECT_EQ(screen_name(), row.name);  // the exit dialog leaves the screen running
-        EXPECT_EQ(calls("extiDialog"), 1);
+        EXPECT_EQ(host_calls("extiDialog"), 1);
     }
 }
 
@@ -168,7 +145,7 @@ TEST_P(ScreenTable, AsksForTheScaleAfterItsDelayAndShrinksTopEdgeFixed) {
     ASSERT_NE(s, nullptr);
     if (row.chain_after < 0) {  // no chain: never asks, never shrinks, keeps the layer's own anchor
         run_for(1.0);
-        EXPECT_EQ(calls("getScaleLevel"), 0);
+        EXPECT_EQ(host_calls("getScaleLevel"), 0);
         EXPECT_EQ(log.count_containing("continues call="), 0);
         EXPECT_FLOAT_EQ(s->engine::Node::scale_y(), 1.0f);
         EXPECT_EQ(s->anchor(), (Vec2{0.5f, 0.5f}));
@@ -176,14 +153,14 @@ TEST_P(ScreenTable, AsksForTheScaleAfterItsDelayAndShrinksTopEdgeFixed) {
     }
     if (row.chain_after > 0) {
         run_for(row.chain_after - 0.1);
-        EXPECT_EQ(calls("getScaleLevel"), 0);
+        EXPECT_EQ(host_calls("getScaleLevel"), 0);
         EXPECT_EQ(log.count_containing("continues call="), 0);
     }
     run_for(0.1 + 2.0 / 60);  // the delay's frame, then the first poll
-    EXPECT_EQ(calls("getScaleLevel"), 1);
+    EXPECT_EQ(host_calls("getScaleLevel"), 1);
     EXPECT_EQ(log.count("continues call= 0.800000"), 1);
     frames(2);  // the next poll sees 0.8 and stops; the shrink starts
-    EXPECT_EQ(calls("getScaleLevel"), 1);
+    EXPECT_EQ(host_calls("getScaleLevel"), 1);
     EXPECT_EQ(log.count("not zero call= 0.800000"), 1);
     EXPECT_EQ(log.count("tavrin_VIEW_SCALE= 0.800000"), 1);
     if (row.shrink_seconds > 0) {
@@ -197,7 +174,7 @@ TEST_P(ScreenTable, AsksForTheScaleAfterItsDelayAndShrinksTopEdgeFixed) {
     const Vec2 top = s->to_world_space({384, 1024});
     EXPECT_NEAR(top.x, 384, 1e-3);
     EXPECT_NEAR(top.y, 1024, 1e-3);
-    EXPECT_EQ(calls("getScaleLevel"), 1);
+    EXPECT_EQ(host_calls("getScaleLevel"), 1);
 }
 
 // The screens with a video-ads button.
@@ -237,7 +214,7 @@ TEST_P(VideoButton, PulsesAsksForAVideoAndPausesAllInput) {
         tap_node(button);
         EXPECT_EQ(audio().effects_played("click.mp3"), press);
         EXPECT_EQ(log.count("showVideo"), press);
-        EXPECT_EQ(calls("displayVideoAds"), press);
+        EXPECT_EQ(host_calls("displayVideoAds"), press);
         EXPECT_FALSE(Screen::input_is_on());
         // Lost while input is off: another tap on the button, and the back key.
         tap_node(button);

@@ -31,6 +31,13 @@ protected:
         auto it = host_calls_.find(method);
         return it == host_calls_.end() ? 0 : it->second;
     }
+    // The host answers "getScaleLevel" with `scale` from now on (without it, the method is missing).
+    void answer_scale(const float& scale) {
+        host_.add(AppActivityClassName, "getScaleLevel", "()F", [this, &scale](const jvalue*) {
+            ++host_calls_["getScaleLevel"];
+            return engine::host_float(scale);
+        });
+    }
 
 private:
     engine::BuiltinHost host_;

@@ -196,7 +196,3 @@ void Dressup_playarea::finel_particle(float) {
     pause_input(1.0f);
     particle = outfit::celebrate(*this, {static_cast<float>(particle_x), static_cast<float>(particle_y)}, 25);
 }
-
-void Dressup_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
-
-void Dressup_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

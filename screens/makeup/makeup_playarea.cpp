@@ -224,7 +224,3 @@ void Makeup_screen_playarea::finel_particle(float) {
     pause_input(0.7f);
     particle = outfit::celebrate(*this, at(358, 560), 5);
 }
-
-void Makeup_screen_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
-
-void Makeup_screen_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }
