@@ -105,3 +105,38 @@ protected:
     void settle() { run_for(1.1); }
     int ads() const { return log.count("AppLovin_FullAd CALLED"); }
 };
+
+// One activity on stage (opened by the test's SetUp) and what its tests ask of its panel. The
+// activity's touches go by the screen's own tap_node, which knows what else on it can be hit.
+template <class S>
+class OutfitActivityTest : public OutfitTest {
+protected:
+    void SetUp() override {
+        OutfitTest::SetUp();
+        enter();
+    }
+    void enter() {
+        s = open<S>();
+        ASSERT_NE(s, nullptr);
+    }
+    const outfit::Bound& cat(int row) const { return s->panel().categories()[row]; }
+    engine::ImageNode* thumb(int row, int n) const { return cat(row).thumbs[n]; }
+    // How many categories are open (the flags add up).
+    int open_flags() const {
+        int open = 0;
+        for (const outfit::Bound& c : s->panel().categories()) open += *c.open;
+        return open;
+    }
+    // Items first to first+4 of a row.
+    std::vector<std::pair<int, int>> items(int row, int first) const {
+        std::vector<std::pair<int, int>> v;
+        for (int n = first; n < first + 5; ++n) v.emplace_back(row, n);
+        return v;
+    }
+    bool anything_moving() const {
+        for (const engine::Node* n : outfit_test::touchables(*s))
+            if (n->running_action_count() > 0) return true;
+        return s->side_panel->running_action_count() > 0;
+    }
+    S* s = nullptr;
+};
