@@ -1,12 +1,13 @@
 #pragma once
 // What every screen of the game shares: the window size and design factors, a root anchored at its
 // top centre, one touch listener, the back key, the app-wide input switch and the view-scale chain
-// that gives the host's banner a strip at the bottom of the display.
-#include <functional>
+// that gives the host's banner a strip at the bottom of the display; and the helpers that build a
+// screen from tables of rows (images, buttons, labels at design points).
 #include <cstddef>
+#include <functional>
 #include <span>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/design_space.h"
