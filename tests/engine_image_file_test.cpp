@@ -27,16 +27,12 @@
 #include "engine/log.h"
 #include "engine/sdl_canvas.h"
 #include "engine/texture.h"
+#include "picture_folder_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 namespace {
-
-void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // ---- PNG files written by libpng, in any colour type and bit depth -----------------------------
 
@@ -130,37 +126,7 @@ std::vector<uint8_t> rgba_of(const PngSpec& s) {
     return px;
 }
 
-class PictureFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("glowup_picture_test_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        old_dir_ = TextureCache::get().asset_dir();
-        TextureCache::get().clear();
-        TextureCache::get().set_asset_dir(dir_.string());
-        set_stderr_logging(false);
-    }
-    void TearDown() override {
-        set_decode_allocation_limit(0);
-        TextureCache::get().clear();
-        TextureCache::get().set_asset_dir(old_dir_);
-        set_stderr_logging(true);
-        fs::remove_all(dir_);
-    }
-    // Through the cache: the placeholder and one line that names the file and contains `reason`.
-    void expect_refused(const std::string& file, const std::vector<uint8_t>& bytes, const std::string& reason) {
-        write_bytes(dir_ / file, bytes);
-        LogCapture log;
-        TexturePtr t = TextureCache::get().load(file);
-        EXPECT_TRUE(t->is_placeholder());
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("\"" + file + "\""), std::string::npos) << log.lines()[0];
-        EXPECT_NE(log.lines()[0].find(reason), std::string::npos) << log.lines()[0];
-    }
-    fs::path dir_;
-    std::string old_dir_;
-};
+using PictureFiles = PictureFolder;
 
 // ---- gray with a transparent colour, from the file to the drawn screen -------------------------
 
@@ -194,7 +160,7 @@ TEST_F(PictureFiles, GrayPicturesWithATransparentColourDrawTheirGraysAndShowWhat
         key.gray = png_uint_16(c.key);
         spec.key = key;
         const std::string file = "gray " + std::to_string(c.bits) + " key.png";
-        write_bytes(dir_ / file, png_file(spec));
+        write_file_bytes(dir_ / file, png_file(spec));
 
         Director::get().reset();
         Scene* scene = Scene::create();
@@ -357,7 +323,7 @@ constexpr bool kAddressSanitizer = false;
 TEST_F(PictureFiles, APictureBeyondTheMemoryLeftIsRefusedNotAborted) {
     if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves address space that a limit would break";
     const fs::path file = dir_ / "beyond memory.png";
-    write_bytes(file, flat_gray(uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide)));  // 16 MiB of pixels
+    write_file_bytes(file, flat_gray(uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide)));  // 16 MiB of pixels
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -372,16 +338,6 @@ TEST_F(PictureFiles, APictureBeyondTheMemoryLeftIsRefusedNotAborted) {
 }
 
 // ---- compressed data beyond the rows -----------------------------------------------------------
-
-std::vector<uint8_t> chunk(const char* type, const uint8_t* data, size_t n) {
-    std::vector<uint8_t> c(12 + n);
-    for (int i = 0; i < 4; ++i) c[i] = uint8_t(n >> (24 - 8 * i));
-    std::memcpy(&c[4], type, 4);
-    if (n) std::memcpy(&c[8], data, n);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), &c[4], uInt(n + 4));
-    for (int i = 0; i < 4; ++i) c[8 + n + i] = uint8_t(crc >> (24 - 8 * i));
-    return c;
-}
 
 // A 64 x 64 RGBA picture whose image data goes on, after its rows, with `extra_mib` MiB of zeros:
 // a valid zlib stream that inflates to that much more, at about a kilobyte of file per MiB.
@@ -420,12 +376,13 @@ std::vector<uint8_t> picture_that_inflates_on(const PngSpec& picture, size_t ext
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const uint8_t ihdr[13] = {0, 0, 0, uint8_t(picture.width), 0, 0, 0, uint8_t(picture.height), 8, 6, 0, 0, 0};
-    for (const auto& c : {chunk("IHDR", ihdr, sizeof ihdr)}) file.insert(file.end(), c.begin(), c.end());
+    const auto header = png_chunk("IHDR", ihdr, sizeof ihdr);
+    file.insert(file.end(), header.begin(), header.end());
     for (size_t pos = 0; pos < stream.size(); pos += 256u << 10) {
-        const auto c = chunk("IDAT", stream.data() + pos, std::min<size_t>(256u << 10, stream.size() - pos));
+        const auto c = png_chunk("IDAT", stream.data() + pos, std::min<size_t>(256u << 10, stream.size() - pos));
         file.insert(file.end(), c.begin(), c.end());
     }
-    const auto iend = chunk("IEND", nullptr, 0);
+    const auto iend = png_chunk("IEND", nullptr, 0);
     file.insert(file.end(), iend.begin(), iend.end());
     return file;
 }

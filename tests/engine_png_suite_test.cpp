@@ -16,28 +16,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/image_file.h"
 #include "engine/log.h"
 #include "engine/texture.h"
+#include "picture_folder_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 namespace {
-
-std::vector<uint8_t> read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -167,7 +157,7 @@ std::vector<SuiteFile> suite_files(const fs::path& root) {
     for (const char* folder : {"pngsuite", "testpngs"})
         for (const auto& e : fs::recursive_directory_iterator(root / folder))
             if (e.is_regular_file() && e.path().extension() == ".png")
-                files.push_back({fs::relative(e.path(), root).generic_string(), read_bytes(e.path())});
+                files.push_back({fs::relative(e.path(), root).generic_string(), read_file_bytes(e.path())});
     std::sort(files.begin(), files.end(), [](const SuiteFile& a, const SuiteFile& b) { return a.name < b.name; });
     return files;
 }
@@ -215,42 +205,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged_copies(const s
     return out;
 }
 
-class PngSuite : public ::testing::Test {
+class PngSuite : public PictureFolder {
 protected:
     void SetUp() override {
+        PictureFolder::SetUp();
         root_ = suite_source(why_not_);
-        dir_ = fs::temp_directory_path() / ("glowup_png_suite_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        old_dir_ = TextureCache::get().asset_dir();
-        TextureCache::get().clear();
-        TextureCache::get().set_asset_dir(dir_.string());
-        set_stderr_logging(false);
     }
-    void TearDown() override {
-        TextureCache::get().clear();
-        TextureCache::get().set_asset_dir(old_dir_);
-        set_stderr_logging(true);
-        fs::remove_all(dir_);
-    }
-    // Loads `bytes` as an asset file through the cache: the placeholder and exactly one line
-    // naming the file, which also says why.
-    void expect_placeholder_and_one_line(const std::string& file, const std::vector<uint8_t>& bytes,
-                                         const std::string& reason_part = "") {
-        write_bytes(dir_ / file, bytes);
-        LogCapture log;
-        TexturePtr t = TextureCache::get().load(file);
-        ASSERT_TRUE(t);
-        EXPECT_TRUE(t->is_placeholder());
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("\"" + file + "\""), std::string::npos) << log.lines()[0];
-        if (!reason_part.empty()) {
-            EXPECT_NE(log.lines()[0].find(reason_part), std::string::npos) << log.lines()[0];
-        }
-        TextureCache::get().release_unused();
-    }
-    fs::path root_, dir_;
-    std::string why_not_, old_dir_;
+    fs::path root_;
+    std::string why_not_;
 };
 
 TEST_F(PngSuite, EveryFileDecodesAsLibpngReadsItOrIsRefusedWithOneLine) {
@@ -275,7 +237,7 @@ TEST_F(PngSuite, EveryFileDecodesAsLibpngReadsItOrIsRefusedWithOneLine) {
         ++refused;
         refused_names.push_back(f.name + " (" + ref.error + ")");
         const std::string flat = std::to_string(refused) + ".png";
-        expect_placeholder_and_one_line(flat, f.bytes);
+        expect_refused(flat, f.bytes);
     }
     std::string list;
     for (const auto& n : refused_names) list += "\n  " + n;
@@ -291,7 +253,7 @@ TEST_F(PngSuite, EveryFileCutShortOrWithAWrongChecksumGivesThePlaceholderAndOneL
         for (const auto& [what, bytes] : damaged_copies(f.bytes)) {
             SCOPED_TRACE(f.name + ", " + what);
             EXPECT_EQ(decode_image(bytes.data(), bytes.size(), f.name), nullptr);
-            expect_placeholder_and_one_line("damaged " + std::to_string(++variants) + ".png", bytes);
+            expect_refused("damaged " + std::to_string(++variants) + ".png", bytes);
         }
     }
     EXPECT_GT(variants, 150 * 4);
