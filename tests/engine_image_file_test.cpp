@@ -287,10 +287,16 @@ TEST_F(PictureFiles, MemoryRunningOutWhileDecodingGivesThePlaceholderAndOneLine)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The same, with the memory really gone: the test program started again with the file's path in
-// GLOWUP_DECODE_BEYOND_MEMORY, which makes it decode that file at start-up, in an address space with
-// room for less than the picture, and leave at once. A fresh process: no memory freed by earlier
-// tests is lying about in its heap.
+// GLOWUP_DECODE_BEYOND_MEMORY, which makes it decode that file at start-up, with room for less than
+// the picture, and leave at once. A fresh process: no memory freed by earlier tests is lying about
+// in its heap.
 const int kDecodeBeyondMemory = [] {
     const char* path = std::getenv("GLOWUP_DECODE_BEYOND_MEMORY");
     if (!path) return 0;
@@ -314,14 +320,10 @@ const int kDecodeBeyondMemory = [] {
     _exit(t == nullptr && report.problem == "not enough memory to decode it" ? 0 : 1);
 }();
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST_F(PictureFiles, APictureBeyondTheMemoryLeftIsRefusedNotAborted) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves address space that a limit would break";
+    // The sanitizer reserves address space that a limit would take away, and its operator new
+    // ends the process when memory runs out instead of throwing.
+    if (kAddressSanitizer) GTEST_SKIP() << "not under the address sanitizer, whose failed operator new aborts";
     const fs::path file = dir_ / "beyond memory.png";
     write_file_bytes(file, flat_gray(uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide)));  // 16 MiB of pixels
     const pid_t child = fork();
