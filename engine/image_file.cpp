@@ -204,18 +204,32 @@ void on_png_info(png_structp png, png_infop info) {
     png_color_16p trans_color = nullptr;
     const bool has_trns = png_get_tRNS(png, info, &trans_alpha, &trans_count, &trans_color) != 0;
     if (d.color_type == PNG_COLOR_TYPE_PALETTE) {
-        for (auto& entry : d.palette) entry[0] = entry[1] = entry[2] = 0, entry[3] = 255;
+        for (auto& entry : d.palette) {
+            entry[0] = entry[1] = entry[2] = 0;
+            entry[3] = 255;
+        }
         png_colorp colours = nullptr;
         int count = 0;
-        if (png_get_PLTE(png, info, &colours, &count))
-            for (int i = 0; i < count && i < 256; ++i)
-                d.palette[i][0] = colours[i].red, d.palette[i][1] = colours[i].green, d.palette[i][2] = colours[i].blue;
+        if (png_get_PLTE(png, info, &colours, &count)) {
+            for (int i = 0; i < count && i < 256; ++i) {
+                d.palette[i][0] = colours[i].red;
+                d.palette[i][1] = colours[i].green;
+                d.palette[i][2] = colours[i].blue;
+            }
+        }
         if (has_trns && trans_alpha)
             for (int i = 0; i < trans_count && i < 256; ++i) d.palette[i][3] = trans_alpha[i];
     } else if (has_trns && trans_color) {
+        // Only the key's low bits, as many as a sample has, count.
+        const uint32_t mask = d.bit_depth == 16 ? 0xffffu : (1u << d.bit_depth) - 1;
         d.has_key = true;
-        if (d.color_type == PNG_COLOR_TYPE_GRAY) d.key[0] = trans_color->gray;
-        else d.key[0] = trans_color->red, d.key[1] = trans_color->green, d.key[2] = trans_color->blue;
+        if (d.color_type == PNG_COLOR_TYPE_GRAY) {
+            d.key[0] = uint16_t(trans_color->gray & mask);
+        } else {
+            d.key[0] = uint16_t(trans_color->red & mask);
+            d.key[1] = uint16_t(trans_color->green & mask);
+            d.key[2] = uint16_t(trans_color->blue & mask);
+        }
     }
     png_start_read_image(png);  // no transformations: rows arrive as stored, one pass at a time
 

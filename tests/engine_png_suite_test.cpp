@@ -259,4 +259,51 @@ TEST_F(PngSuite, EveryFileCutShortOrWithAWrongChecksumGivesThePlaceholderAndOneL
     EXPECT_GT(variants, 150 * 4);
 }
 
+// Files at the edges of what the format allows, made here: a transparent colour with bits set above
+// the sample depth (only the low bits count), and palette indices past the palette's end (opaque black).
+std::vector<uint8_t> made_png(const std::vector<uint8_t>& ihdr, const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks,
+                              const std::vector<uint8_t>& raw_rows) {
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto add = [&](const char* type, const std::vector<uint8_t>& data) {
+        const auto c = png_chunk(type, data.data(), data.size());
+        file.insert(file.end(), c.begin(), c.end());
+    };
+    add("IHDR", ihdr);
+    for (const auto& [type, data] : chunks) add(type, data);
+    uLongf n = compressBound(uLong(raw_rows.size()));
+    std::vector<uint8_t> idat(n);
+    compress(idat.data(), &n, raw_rows.data(), uLong(raw_rows.size()));
+    idat.resize(n);
+    add("IDAT", idat);
+    add("IEND", {});
+    return file;
+}
+
+TEST(PngEdges, KeysWithHighBitsAndIndicesPastThePaletteDecodeAsLibpngReadsThem) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    // IHDR: 4 x 1 pixels, then bit depth and colour type; each row starts with filter type 0.
+    auto ihdr = [](uint8_t bits, uint8_t type) { return std::vector<uint8_t>{0, 0, 0, 4, 0, 0, 0, 1, bits, type, 0, 0, 0}; };
+    const std::vector<Case> cases = {
+        {"2-bit gray, key 6 (2 in two bits)", made_png(ihdr(2, 0), {{"tRNS", {0, 6}}}, {0, 0x1b})},
+        {"8-bit RGB, key red 0x1ff", made_png(ihdr(8, 2), {{"tRNS", {1, 0xff, 0, 0, 0, 0}}},
+                                              {0, 255, 0, 0, 1, 2, 3, 255, 0, 0, 4, 5, 6})},
+        {"4-bit palette of two, indices 0, 1, 2, 15", made_png(ihdr(4, 3), {{"PLTE", {10, 20, 30, 40, 50, 60}}, {"tRNS", {128}}},
+                                                               {0, 0x01, 0x2f})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reference ref = reference_decode(c.file);
+        ASSERT_EQ(ref.error, "");
+        TexturePtr got = decode_image(c.file.data(), c.file.size(), c.what);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(first_difference(ref, *got), "");
+        // Not all alike: the case has a transparent pixel or an opaque one past the palette.
+        EXPECT_NE(std::vector<uint8_t>(ref.rgba.begin(), ref.rgba.begin() + 4),
+                  std::vector<uint8_t>(ref.rgba.end() - 4, ref.rgba.end()));
+    }
+}
+
 }  // namespace
