@@ -54,14 +54,9 @@ constexpr std::array<float, 10> kPutAwayY{810, 710, 610, 510, 410, 310, 810, 710
 
 class DressupTest : public OutfitActivityTest<Dressup_playarea> {
 protected:
-    void tap_node(const Node* n) { touch_node(*s, n); }
     void open(int row) {
         if ((*cat(row).button)->position().x < 0) run_for(0.5);  // the buttons slide in first
         tap_node(*cat(row).button);
-        settle();
-    }
-    void pick(int row, int n) {
-        tap_node(thumb(row, n));
         settle();
     }
 };

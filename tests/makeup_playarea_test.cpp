@@ -45,7 +45,7 @@ constexpr Expect kExpect[kRows] = {
 
 class MakeupTest : public OutfitActivityTest<Makeup_screen_playarea> {
 protected:
-    void tap_node(const Node* n) { touch_node(*s, n, {s->tool_next_button, s->tool_back_button}); }
+    std::vector<const Node*> other_touchables() const override { return {s->tool_next_button, s->tool_back_button}; }
     void to_tool_page(int page) {
         while (s->tool_page < page) tap_node(s->tool_next_button);
         while (s->tool_page > page) tap_node(s->tool_back_button);
@@ -53,10 +53,6 @@ protected:
     void open(int row) {
         to_tool_page(kExpect[row].tool_page);
         tap_node(*cat(row).button);
-        settle();
-    }
-    void pick(int row, int n) {
-        tap_node(thumb(row, n));
         settle();
     }
 };

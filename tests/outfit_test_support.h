@@ -106,8 +106,7 @@ protected:
     int ads() const { return log.count("AppLovin_FullAd CALLED"); }
 };
 
-// One activity on stage (opened by the test's SetUp) and what its tests ask of its panel. The
-// activity's touches go by the screen's own tap_node, which knows what else on it can be hit.
+// One activity on stage (opened by the test's SetUp) and what its tests ask of its panel.
 template <class S>
 class OutfitActivityTest : public OutfitTest {
 protected:
@@ -121,6 +120,15 @@ protected:
     }
     const outfit::Bound& cat(int row) const { return s->panel().categories()[row]; }
     engine::ImageNode* thumb(int row, int n) const { return cat(row).thumbs[n]; }
+    // What else on the screen a touch can act on, besides the panel.
+    virtual std::vector<const engine::Node*> other_touchables() const { return {}; }
+    // A touch on a free point of the node.
+    void tap_node(const engine::Node* n) { touch_node(*s, n, other_touchables()); }
+    // A thumbnail picked, and everything it sets off over.
+    void pick(int row, int n) {
+        tap_node(thumb(row, n));
+        settle();
+    }
     // How many categories are open (the flags add up).
     int open_flags() const {
         int open = 0;
