@@ -17,6 +17,7 @@
 
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "engine/temporary_file.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
@@ -44,8 +45,9 @@ protected:
     }
     std::string dir() const { return dir_.string(); }
     fs::path file() const { return dir_ / SettingsStore::kFileName; }
-    fs::path broken() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kBrokenSuffix); }
-    fs::path temp() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kTempSuffix); }
+    // The first broken file kept aside, and the temporary file of this process's saves.
+    fs::path broken() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kBrokenSuffix + ".1"); }
+    fs::path temp() const { return engine::temporary_name_for(file().string()); }
 
     fs::path dir_;
 };
@@ -358,6 +360,7 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
         ASSERT_GT(last, on_disk);
         saves += last - on_disk;
 
+        for (const auto& e : fs::directory_iterator(d)) left_temp += e.path().extension() == ".tmp";
         LogCapture log;
         SettingsStore s;
         s.open(d);
@@ -368,7 +371,6 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
                                                     << ", last saved " << last;
         ASSERT_EQ(s.get_int("mirror"), -got) << "round " << round;
         landed_after_save += (got == last + 1);
-        left_temp += fs::exists(temp());
         on_disk = got;
     }
     std::cout << "[ figures  ] " << kKills << " kills survived, " << saves << " saves, " << left_temp

@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/png_writer.h"
 #include "engine/image_file.h"
+#include "engine/temporary_file.h"
 #include "engine/texture.h"
 
 namespace fs = std::filesystem;
@@ -343,7 +344,7 @@ TEST_F(TextureFiles, SavedPictureReadsBackWithSizeAlphaAndOrientation) {
     const auto px = capture_like(w, h);
     const fs::path path = dir_ / "Image_Save.png";
     ASSERT_TRUE(save_png(path.string(), w, h, px.data()));
-    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(engine::temporary_name_for(path.string())));
 
     const auto bytes = read_bytes(path);
     ASSERT_GT(bytes.size(), 26u);
@@ -374,7 +375,7 @@ TEST_F(TextureFiles, FailedSaveLogsOnceAndLeavesTheOldFile) {
     const auto before = read_bytes(kept);
 
     // The temporary file cannot be created: a directory stands in its place.
-    fs::create_directory(kept.string() + ".tmp");
+    fs::create_directory(engine::temporary_name_for(kept.string()));
     // The final name is a directory: the rename fails after a complete encode.
     fs::create_directory(dir_ / "taken.png");
 
@@ -395,9 +396,9 @@ TEST_F(TextureFiles, FailedSaveLogsOnceAndLeavesTheOldFile) {
     }
     EXPECT_EQ(read_bytes(kept), before);
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
-    EXPECT_FALSE(fs::exists(dir_ / "taken.png.tmp"));
+    EXPECT_FALSE(fs::exists(engine::temporary_name_for((dir_ / "taken.png").string())));
     EXPECT_FALSE(fs::exists(dir_ / "empty.png"));
-    EXPECT_FALSE(fs::exists(dir_ / "empty.png.tmp"));
+    EXPECT_FALSE(fs::exists(engine::temporary_name_for((dir_ / "empty.png").string())));
 }
 
 TEST_F(TextureFiles, AsyncSavesLandInOrderAndReportTheirOutcome) {

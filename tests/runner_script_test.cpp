@@ -98,7 +98,7 @@ TEST(RunnerScript, ExpectLogWalksForwardAndExpectNoLogLooksAfterTheLastMatch) {
     engine::Director::get().run_with_scene(make_scene_with<NamedScreen>());
     RunnerHooks hooks;
     auto run = [&](const char* text) {  // each script as a program run of its own, with its own log
-        engine::LogCapture log;
+        ScriptLog log;
         const auto p = parse_script(text);
         EXPECT_TRUE(p.ok()) << p.error;
         return run_script(p.commands, log, hooks);
