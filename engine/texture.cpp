@@ -107,9 +107,11 @@ struct TextureCache::Impl {
     size_t budget = TextureCache::kDefaultDecodedBudget;
     size_t reserved = 0;  // for decodes under way
 
+    // The placeholders of refused files are small and are not pictures of the art: they do not count.
     size_t held() const {
         size_t sum = 0;
-        for (const auto& [name, tex] : textures) sum += size_t(tex->width()) * tex->height() * 4;
+        for (const auto& [name, tex] : textures)
+            if (!tex->is_placeholder()) sum += size_t(tex->width()) * tex->height() * 4;
         return sum;
     }
     // A texture enters the cache and gives back what its decode had reserved.
@@ -300,7 +302,9 @@ void TextureCache::clear() {
 
 size_t TextureCache::decoded_bytes() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->held();
+    size_t sum = 0;
+    for (const auto& [name, tex] : impl_->textures) sum += size_t(tex->width()) * tex->height() * 4;
+    return sum;
 }
 
 void TextureCache::set_decoded_budget(size_t bytes) {
