@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/audio.h"
 #include "engine/file_reading.h"
 #include "engine/log.h"
 #include "engine/particle_config.h"
@@ -68,6 +69,13 @@ const Reader kReaders[] = {
      [](const fs::path& dir, const std::string& file) {
          EXPECT_EQ(engine::load_particle_config((dir / file).string()), nullptr);
      }},
+    {"sound effect",
+     [](const fs::path& dir, const std::string& file) {
+         auto audio = engine::make_sdl_audio(dir.string());
+         EXPECT_EQ(audio->play_effect(file, false), 0);
+     }},
+    {"music",
+     [](const fs::path& dir, const std::string& file) { engine::make_sdl_audio(dir.string())->play_music(file, true); }},
     {"font",
      [](const fs::path& dir, const std::string& file) {
          engine::render_text("Hi", (dir / file).string(), 20, {255, 255, 255, 255});
