@@ -44,7 +44,9 @@ size_t decoded_size_of_png(const std::vector<uint8_t>& bytes) {
     auto be32 = [&](size_t at) {
         return (size_t(bytes[at]) << 24) | (size_t(bytes[at + 1]) << 16) | (size_t(bytes[at + 2]) << 8) | size_t(bytes[at + 3]);
     };
-    return be32(16) * be32(20) * 4;
+    const size_t w = be32(16), h = be32(20);
+    if (w != 0 && h > SIZE_MAX / 4 / w) return SIZE_MAX;  // a header no budget could hold
+    return w * h * 4;
 }
 
 std::string join_path(const std::string& dir, const std::string& file) {
@@ -310,11 +312,6 @@ size_t TextureCache::decoded_bytes() const {
 void TextureCache::set_decoded_budget(size_t bytes) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->budget = bytes;
-}
-
-size_t TextureCache::decoded_budget() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->budget;
 }
 
 }  // namespace engine

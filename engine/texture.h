@@ -92,7 +92,6 @@ public:
     // phone's memory for the rest of the game.
     static constexpr size_t kDefaultDecodedBudget = size_t(256) << 20;
     void set_decoded_budget(size_t bytes);
-    size_t decoded_budget() const;
 
 private:
     TextureCache() = default;
