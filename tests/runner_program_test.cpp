@@ -152,3 +152,22 @@ TEST_F(ProgramTest, ErrorLinesEscapeWhatIsNotPrintable) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
     for (unsigned char c : r.out) EXPECT_TRUE((c >= 0x20 && c < 0x7f) || c == '\n') << int(c);
 }
+
+// A pipe where the settings file belongs: one line says so, and the game plays on and saves.
+TEST_F(ProgramTest, APipeAsTheSettingsFileGivesOneLineAndTheGamePlaysOn) {
+    ASSERT_EQ(mkfifo((dir + "/settings.ini").c_str(), 0644), 0);
+    const std::string log = dir + "/log.txt";
+    const Outcome r = run("--headless --data " + dir + " --log " + log + " --script " +
+                          script("wait 10.1\nexpect-screen HelloWorld\ntap 384 200\nwait 0.2\nexpect-screen level_screen\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::ifstream in(log);
+    int settings_lines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("settings:", 0) == 0) {
+            ++settings_lines;
+            EXPECT_NE(line.find("a pipe, not a file"), std::string::npos) << line;
+        }
+    EXPECT_EQ(settings_lines, 1);
+    const Outcome printed = run("--print-settings --data " + dir);
+    EXPECT_NE(printed.out.find("temp=1\n"), std::string::npos) << printed.out;
+}
