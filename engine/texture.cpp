@@ -38,15 +38,15 @@ TexturePtr make_placeholder(const std::string& name) {
     return std::make_shared<Texture>(n, n, std::move(px), name, true);
 }
 
-// What a PNG will take once decoded (width * height * 4), from its header; 0 when it has none.
+// What a PNG will take once decoded (width * height * 4), from its header; 0 when it has none, or
+// when the decoder refuses it from its header alone (larger than kMaxPictureSide).
 size_t decoded_size_of_png(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return 0;
     auto be32 = [&](size_t at) {
         return (size_t(bytes[at]) << 24) | (size_t(bytes[at + 1]) << 16) | (size_t(bytes[at + 2]) << 8) | size_t(bytes[at + 3]);
     };
-    const size_t w = be32(16), h = be32(20);
-    if (w != 0 && h > SIZE_MAX / 4 / w) return SIZE_MAX;  // a header no budget could hold
-    return w * h * 4;
+    const size_t w = be32(16), h = be32(20), side = kMaxPictureSide;
+    return w > side || h > side ? 0 : w * h * 4;
 }
 
 std::string join_path(const std::string& dir, const std::string& file) {
@@ -141,6 +141,7 @@ struct TextureCacheAccess {
                                   size_t& reservation) {
         std::vector<uint8_t> bytes;
         std::string problem;
+        DecodeReport report;
         TexturePtr tex;
         const std::string path = join_path(dir, file);
         reservation = 0;
@@ -166,8 +167,8 @@ struct TextureCacheAccess {
                 impl.reserved += need;
                 reservation = need;
             }
-            tex = decode_image(bytes.data(), bytes.size(), file);
-            if (!tex) problem = "not a readable image";
+            tex = decode_image(bytes.data(), bytes.size(), file, &report);
+            if (!tex) problem = report.problem;
             else tex->set_source(path);
             break;
         }
