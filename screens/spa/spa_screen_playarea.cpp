@@ -273,6 +273,12 @@ void spa_screen_playarea::slide_panel() {
     tool_panel->run_action(act::seq(act::delay(0.5), act::ease_back_in_out(act::move_by(1.0, {-768, 0}))));
 }
 
+void spa_screen_playarea::slide_to_next_tool(const spa::Tool& tool) {
+    if (!tool.done.slide || panel_slid_for_step_ == tool.step) return;
+    panel_slid_for_step_ = tool.step;
+    slide_panel();
+}
+
 void spa_screen_playarea::lock_input(float seconds) {
     input_off();
     schedule_once(&S::settouchenable_true, seconds);

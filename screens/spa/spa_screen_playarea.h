@@ -122,6 +122,10 @@ private:
     bool drops_at(float s);
     void pulse(engine::Node* n);
     void slide_panel();
+    // The next step's tool lies on the next page: the panel slides there once per finished step,
+    // whether the step is seen done during the drag or at the end of the touch.
+    void slide_to_next_tool(const spa::Tool& tool);
+    int panel_slid_for_step_ = 0;
     // Input off; the pending re-enable keeps its time, or one is scheduled after `seconds`.
     void lock_input(float seconds);
     // Input off; the re-enable is moved to `unlock_delay` from now.
