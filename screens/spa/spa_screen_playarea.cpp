@@ -292,9 +292,20 @@ void spa_screen_playarea::completion_lock() {
 
 void spa_screen_playarea::settouchenable_true(float) { input_on(); }
 
-void spa_screen_playarea::stop_sounds() { engine::Director::get().audio().stop_all_effects(); }
+void spa_screen_playarea::stop_sounds() {
+    engine::Director::get().audio().stop_all_effects();
+    playing_loops_.clear();
+}
 
-void spa_screen_playarea::play(const char* file, bool loop) { engine::Director::get().audio().play_effect(file, loop); }
+int spa_screen_playarea::play(const char* file, bool loop) {
+    return engine::Director::get().audio().play_effect(file, loop);
+}
+
+void spa_screen_playarea::on_exit() {
+    for (int id : playing_loops_) engine::Director::get().audio().stop_effect(id);
+    playing_loops_.clear();
+    Screen::on_exit();
+}
 
 void spa_screen_playarea::complition_particle() {
     play("Particle_sound.mp3");

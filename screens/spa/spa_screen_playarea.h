@@ -2,6 +2,8 @@
 // The spa: the character's face with every blemish on it, a tool panel of six pages carrying the
 // seventeen treatment tools, two page buttons, a pulsing video-ads button and the settings fan.
 // The player takes the tools in a fixed order and drags each over the face.
+#include <vector>
+
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/layer.h"
@@ -87,6 +89,8 @@ public:
     void on_touch_moved(engine::Touch& t) override;
     void on_touch_ended(engine::Touch& t) override;
     void back_action() override;
+    // Leaving the spa, whichever way, silences the tool's loop that is still playing.
+    void on_exit() override;
 
     // The node a table row names.
     engine::Node* node(spa::Member m) { return m ? this->*m : nullptr; }
@@ -131,5 +135,6 @@ private:
     // Input off; the re-enable is moved to `unlock_delay` from now.
     void completion_lock();
     void stop_sounds();
-    void play(const char* file, bool loop = false);
+    int play(const char* file, bool loop = false);
+    std::vector<int> playing_loops_;  // effect ids of the tools' loops still playing
 };

@@ -46,7 +46,7 @@ void spa_screen_playarea::work(const spa::Tool& tool, Vec2 touch) {
 void spa_screen_playarea::start_loop(const spa::Tool& tool) {
     if (loop_sound_state != 1) return;
     if (tool.loop.stops_sounds) stop_sounds();
-    play(tool.loop.file, true);
+    if (const int id = play(tool.loop.file, true)) playing_loops_.push_back(id);
     loop_sound_state = 2;
 }
 
