@@ -1,5 +1,6 @@
 // The main menu: the title's language, its buttons, the back key and the language popup.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,50 @@ TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
     EXPECT_GT(open[0]->position().x, 1e6f);
     EXPECT_EQ(open[1]->position(), (engine::Vec2{0, 0}));
     EXPECT_EQ(open[1]->z_order(), 5000);
+}
+
+// A host whose scale answer is no share of the screen height (nothing, negative, above one, not a
+// number, infinite) leaves the screens at full height, says so once in the log, and the child
+// plays on: PLAY, where the child sees it, leads to the levels.
+class AbsurdHostScale : public MainMenuTest, public ::testing::WithParamInterface<float> {};
+std::string absurd_answer_name(const ::testing::TestParamInfo<float>& info) {
+    static const char* const names[] = {"zero", "minus_zero", "negative", "above_one", "huge",
+                                        "not_a_number", "infinite", "minus_infinite"};
+    return names[info.index];
+}
+
+TEST_P(AbsurdHostScale, IsTakenAsFullHeightAndTheChildReachesTheLevels) {
+    host_answers_scale(GetParam());
+    HelloWorld* menu = open_menu();
+    run_for(1.2);
+    EXPECT_EQ(scale_view, 1.0f);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_x(), 1.0f);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 1.0f);
+    EXPECT_EQ(log.count_containing("is no share of the screen height; taken as 1.0"), 1);
+    EXPECT_GE(log.count("Get Scale Height 1.000000"), 60);
+    tap(384, 200);  // PLAY, as it stands at full height
+    frames(1);
+    EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
+    EXPECT_EQ(screen_name(), "level_screen");
+    run_for(0.5);
+    EXPECT_FLOAT_EQ(running_screen()->engine::Node::scale_y(), 1.0f);
+    EXPECT_EQ(log.count_containing("is no share of the screen height; taken as 1.0"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AbsurdHostScale,
+                         ::testing::Values(0.0f, -0.0f, -0.5f, 1.5f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(),
+                                           -std::numeric_limits<float>::infinity()),
+                         absurd_answer_name);
+
+// A host answer inside (0, 1] is used as it is.
+TEST_F(MainMenuTest, HostScaleInsideTheScreenIsUsedAsItIs) {
+    host_answers_scale(0.85f);
+    HelloWorld* menu = open_menu();
+    run_for(1.2);
+    EXPECT_FLOAT_EQ(scale_view, 0.85f);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.85f);
+    EXPECT_EQ(log.count_containing("taken as 1.0"), 0);
 }
 
 class LanguageChoice : public MainMenuTest, public ::testing::WithParamInterface<int> {};
