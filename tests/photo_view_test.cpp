@@ -88,7 +88,7 @@ TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNex
     photo_view_playarea* s = open<photo_view_playarea>();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        const engine::Vec2 c = Finger::seen_at((s->camera_button));
+        const engine::Vec2 c = Finger::seen_at(s->camera_button);
         input().touch_began(1, c);
         EXPECT_EQ(log.count("AppLovin_FullAd CALLED"), round);
         EXPECT_EQ(audio().effects_played("camera_Click.wav"), round);

@@ -67,6 +67,13 @@ protected:
         engine::set_stderr_logging(true);
     }
 
+    // One case of a table on a fresh spa; a failed assertion ends that case only.
+    void on_fresh_spa(const std::function<void()>& play_case) {
+        SetUp();
+        play_case();
+        TearDown();
+    }
+
     const SpaStepPlan& plan(int step) { return spa_plans()[static_cast<size_t>(step - 1)]; }
 
     // One frame at a time, noting every step the treatment passes through.
@@ -85,6 +92,9 @@ protected:
     void tap_at(engine::Vec2 p) { hand.tap(p); }
     // Glides the finger to p over `n` frames.
     void glide(engine::Vec2 p, int n) { hand.glide(p, n); }
+
+    // A second finger taps a node (a button) where the player sees it, while the first stays down.
+    void tap_second_finger_on(const engine::Node* n) { Finger(2).tap_node(n); }
 
     // Where the player sees a tool's icon: its panel position converted to the screen.
     engine::Vec2 icon_point(engine::Node* S::*icon) { return Finger::seen_position(spa->*icon); }
