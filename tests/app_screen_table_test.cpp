@@ -90,13 +90,11 @@ const ScreenRow kScreens[] = {
      activity_video<photo_view_playarea>({700.430603f, 968.23061f}, 1)},
 };
 
-// The host answers every bridge call of the screens, counts them, and gives `scale` as the
-// height the game may use.
+// The front screens' host answers every bridge call of the screens and counts them.
 class ScreenTable : public FrontTest, public ::testing::WithParamInterface<ScreenRow> {
 protected:
     void SetUp() override {
         FrontTest::SetUp();
-        answer_scale(scale);
         engine::set_stderr_logging(false);
     }
     void TearDown() override {
@@ -110,8 +108,6 @@ protected:
         EXPECT_EQ(screen_name(), GetParam().name);
         return s;
     }
-
-    float scale = 1.0f;
 };
 
 TEST_P(ScreenTable, BackKeyLeadsOnOnceItWorks) {
@@ -140,7 +136,7 @@ TEST_P(ScreenTable, BackKeyLeadsOnOnceItWorks) {
 
 TEST_P(ScreenTable, AsksForTheScaleAfterItsDelayAndShrinksTopEdgeFixed) {
     const ScreenRow& row = GetParam();
-    scale = 0.8f;
+    host_answers_scale(0.8f);
     Screen* s = open_row();
     ASSERT_NE(s, nullptr);
     if (row.chain_after < 0) {  // no chain: never asks, never shrinks, keeps the layer's own anchor

@@ -28,20 +28,16 @@ protected:
 
     // From now on the host answers the scale query with `answer` (before: it has no such method).
     void host_answers_scale(float answer) {
-        host_.add(AppActivityClassName, "getScaleLevel", "()F", [answer](const jvalue*) { return engine::host_float(answer); });
+        host_.add(AppActivityClassName, "getScaleLevel", "()F", [this, answer](const jvalue*) {
+            ++host_calls_["getScaleLevel"];
+            return engine::host_float(answer);
+        });
     }
 
     // How often the host method of that name was called.
     int host_calls(const std::string& method) const {
         auto it = host_calls_.find(method);
         return it == host_calls_.end() ? 0 : it->second;
-    }
-    // The host answers "getScaleLevel" with `scale` from now on (without it, the method is missing).
-    void answer_scale(const float& scale) {
-        host_.add(AppActivityClassName, "getScaleLevel", "()F", [this, &scale](const jvalue*) {
-            ++host_calls_["getScaleLevel"];
-            return engine::host_float(scale);
-        });
     }
 
 private:

@@ -221,7 +221,7 @@ protected:
 
 TEST_P(PopupOverMenu, NothingBeneathTheOpenPopupAnswers) {
     const PopupOverMenuCase c = GetParam();
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     if (!c.popup_before_the_answer) {
         scale_view = c.host_scale;
         run_for(0.6);
@@ -306,7 +306,7 @@ std::string absurd_answer_name(const ::testing::TestParamInfo<float>& info) {
 
 TEST_P(AbsurdHostScale, IsTakenAsFullHeightAndTheChildReachesTheLevels) {
     host_answers_scale(GetParam());
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     run_for(1.2);
     EXPECT_EQ(scale_view, 1.0f);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_x(), 1.0f);
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AbsurdHostScale,
 // A host answer inside (0, 1] is used as it is.
 TEST_F(MainMenuTest, HostScaleInsideTheScreenIsUsedAsItIs) {
     host_answers_scale(0.85f);
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     run_for(1.2);
     EXPECT_FLOAT_EQ(scale_view, 0.85f);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.85f);

@@ -279,19 +279,19 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
         SCOPED_TRACE(c.name);
         SetUp();
         [&] {
-            photo_view_playarea* s = open_photo_view();
+            photo_view_playarea* s = open<photo_view_playarea>();
             s->video_ads_item->stop_all_actions();  // a still look, to compare with
             if (c.closes_first) {
                 open_popup(s);
-                tap_on(s->close_item);
+                tap_node(s->close_item);
             } else {
-                tap_on(s->camera_button);
+                tap_node(s->camera_button);
             }
             run_for(c.gap - 2.0 / 60);
             const float popup_scale = s->popup_layer->scale();
             EXPECT_GT(popup_scale, 0.0f);
             EXPECT_NE(popup_scale, 1.0f) << "the popup is not moving";
-            tap_on(s->camera_button);
+            tap_node(s->camera_button);
             ASSERT_EQ(audio().effects_played("camera_Click.wav"), 2) << "the camera tap did not reach the camera";
             ASSERT_TRUE(s->last_capture()->saved());
 
@@ -320,7 +320,7 @@ TEST_F(PhotoPopupTest, UnderTheHostsBannerScaleThePictureIsTheWholeLookAsAtFullH
         SetUp();
         [&] {
             scale_view = host_scale;
-            photo_view_playarea* s = open_photo_view();
+            photo_view_playarea* s = open<photo_view_playarea>();
             frames(2);
             ASSERT_FLOAT_EQ(s->engine::Node::scale_y(), host_scale);
             s->video_ads_item->stop_all_actions();  // the same still look in both runs
