@@ -13,6 +13,7 @@
 
 #include "engine/image_file.h"
 #include "engine/log.h"
+#include "engine/worker_threads.h"
 
 namespace engine {
 
@@ -204,6 +205,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         impl.queue.push_back(file);
     }
     if (impl.queue.empty()) return;
+    if constexpr (!kWorkerThreads) return;  // decode_queued() works the queue off between frames
     // Reap the workers that have finished before starting new ones.
     if (impl.idle_or_gone > 0 && impl.running == 0) {
         for (auto& t : impl.workers) t.join();
@@ -214,6 +216,25 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         ++impl.running;
         impl.workers.emplace_back(&TextureCacheAccess::worker, &impl, asset_dir_);
     }
+}
+
+bool TextureCache::decode_queued() {
+    Impl& impl = *impl_;
+    std::string file, dir;
+    {
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        if (impl.queue.empty() || impl.running > 0) return false;
+        file = std::move(impl.queue.front());
+        impl.queue.pop_front();
+        dir = asset_dir_;
+    }
+    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file);
+    tex->find_silhouette();
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    impl.textures[file] = std::move(tex);
+    impl.in_flight.erase(file);
+    impl.done.notify_all();
+    return true;
 }
 
 void TextureCache::preload_folder() {
