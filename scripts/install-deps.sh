@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb
   libsfml-dev
+  emscripten node-acorn nodejs npm chromium python3 dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

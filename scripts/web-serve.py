@@ -29,7 +29,9 @@ def main():
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     handler = functools.partial(Handler, directory=sys.argv[1])
     with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
-        print(f"serving http://127.0.0.1:{server.server_address[1]}/", flush=True)
+        url = f"http://127.0.0.1:{server.server_address[1]}/"
+        print(f"serving {url}", flush=True)
+        print(f"the game: {url}index.html", flush=True)
         try:
             server.serve_forever()
         except KeyboardInterrupt:

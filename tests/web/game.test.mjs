@@ -297,9 +297,11 @@ describe("stored data", () => {
     const web = readPng(menu.shots["after_reload.png"]);
     fs.writeFileSync(path.join(outDir, "web", "after_reload.png"), menu.shots["after_reload.png"]);
     const chosen = difference(web, readPng(fs.readFileSync(path.join(dir, "after_reload.png"))));
-    const english = difference(web, readPng(fs.readFileSync(path.join(dir, "english.png"))));
+    // The language's name under the title: the one part of the menu that the choice changes.
+    const name = { x0: 280, y0: 160, x1: 490, y1: 210 };
+    const english = difference(web, readPng(fs.readFileSync(path.join(dir, "english.png"))), 48, name);
     assert.ok(chosen.mean < kMeanLimit && chosen.distantShare < kDistantLimit, `the chosen language's menu: ${JSON.stringify(chosen)}`);
-    assert.ok(english.distantShare > kDistantLimit, `the menu after the reload looks like the device language's: ${JSON.stringify(english)}`);
+    assert.ok(english.distantShare > 0.04, `the menu after the reload looks like the device language's: ${JSON.stringify(english)}`);
     noErrors(tab);
     await tab.context.close();
   });

@@ -56,14 +56,16 @@ export function readPng(buffer) {
 // 255), and the share of pixels of `a` that no pixel of `b` at most one pixel away comes within
 // `far` of in every channel (renderers may round an edge one pixel differently; they may not leave
 // out or move a picture).
-export function difference(a, b, far = 48) {
+// `region` ({ x0, y0, x1, y1 }, pixel rows from the top) limits the comparison to a part of the picture.
+export function difference(a, b, far = 48, region = null) {
   if (a.width !== b.width || a.height !== b.height) throw new Error(`sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`);
   const { width, height } = a;
+  const r = region || { x0: 0, y0: 0, x1: width, y1: height };
   const worst = (i, j) => Math.max(Math.abs(a.pixels[i] - b.pixels[j]), Math.abs(a.pixels[i + 1] - b.pixels[j + 1]),
     Math.abs(a.pixels[i + 2] - b.pixels[j + 2]));
   let sum = 0, distant = 0;
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
+  for (let y = r.y0; y < r.y1; y++) {
+    for (let x = r.x0; x < r.x1; x++) {
       const i = (y * width + x) * 4;
       for (let k = 0; k < 3; k++) sum += Math.abs(a.pixels[i + k] - b.pixels[i + k]);
       if (worst(i, i) <= far) continue;
@@ -77,5 +79,6 @@ export function difference(a, b, far = 48) {
       if (!near) distant++;
     }
   }
-  return { mean: sum / (width * height * 3), distantShare: distant / (width * height) };
+  const n = (r.x1 - r.x0) * (r.y1 - r.y0);
+  return { mean: sum / (n * 3), distantShare: distant / n };
 }
