@@ -59,6 +59,13 @@ struct Page {
     // The game's own time per frame (steps and drawing), apart from the browser's rasterizing.
     double work_ms_sum = 0, work_ms_max = 0;
     int work_frames = 0;
+    // Benchmarks: draw after every step, and keep each frame's time by screen.
+    bool draw_every_step = false;
+    struct Cost {
+        int frames = 0;
+        double sum = 0, max = 0;
+    };
+    std::map<std::string, Cost> cost_by_screen;
 };
 
 Page* page = nullptr;
@@ -191,7 +198,23 @@ void persist_if_saved() {
     glowup_js_persist();
 }
 
+std::string screen_name();
+
 void run_frames(int n) {
+    if (page->draw_every_step && n > 0) {
+        for (int i = 0; i < n; ++i) {
+            const double t0 = emscripten_get_now();
+            Director::get().step(page->clock.step());
+            if (!page->hidden) draw();
+            const double spent = emscripten_get_now() - t0;
+            Page::Cost& c = page->cost_by_screen[screen_name()];
+            ++c.frames;
+            c.sum += spent;
+            c.max = std::max(c.max, spent);
+        }
+        persist_if_saved();
+        return;
+    }
     const double t0 = emscripten_get_now();
     for (int i = 0; i < n; ++i) Director::get().step(page->clock.step());
     if (n > 0 && !page->hidden) draw();
@@ -276,6 +299,28 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_frame_stats() {
     page->work_frames = 0;
     page->work_ms_sum = page->work_ms_max = 0;
     page->last_answer = buf;
+    return page->last_answer.c_str();
+}
+
+// Benchmarks: 1 draws every step and keeps its time by screen; 0 stops.
+EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
+    page->draw_every_step = on != 0;
+    if (!on) return;
+    page->cost_by_screen.clear();
+    // As in play, where the pictures are decoded ahead while the loading screen shows.
+    engine::TextureCache::get().preload_folder();
+    while (engine::TextureCache::get().decode_queued()) {
+    }
+}
+
+// "SCREEN FRAMES MEAN_MS MAX_MS" lines, one per screen, of the frames since glowup_bench_frames(1).
+EMSCRIPTEN_KEEPALIVE const char* glowup_bench_report() {
+    page->last_answer.clear();
+    for (const auto& [name, c] : page->cost_by_screen) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s %d %.3f %.3f\n", name.c_str(), c.frames, c.frames ? c.sum / c.frames : 0.0, c.max);
+        page->last_answer += buf;
+    }
     return page->last_answer.c_str();
 }
 
