@@ -101,8 +101,13 @@ describe("input", () => {
     await loadGame(tab, server.url);
     await step(tab, frames(11.5));
     assert.equal(await screen(tab), "HelloWorld");
+    const soundOn = "audio: sound on after the first touch";
+    assert.ok(!logLines(tab).includes(soundOn), "sound before any gesture");
     await playScript(tab, "tap 384 200\nwait 1.5\n");
     assert.equal(await screen(tab), "level_screen");
+    // The first touch opened the sound and started the music the game asked for at start.
+    assert.ok(logLines(tab).includes(soundOn));
+    assert.deepEqual(logLines(tab).filter((l) => l.startsWith("audio: no") || l.startsWith("audio: cannot")), []);
 
     // Two fingers on the hub's background: each ends as a touch of its own.
     const a = { x: 200, y: 1024 - 150 }, b = { x: 500, y: 1024 - 120 };  // CSS pixels of the 768 x 1024 tab
