@@ -50,6 +50,7 @@ struct Page {
     bool test = false;
     bool hidden = false;
     bool drew_first = false;
+    bool decoding_ahead = false;  // pictures wait to be decoded between frames
     std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
     bool mouse_down = false;
     engine::LogCapture log;                // every line, for the scripts' expect-log
@@ -234,7 +235,10 @@ void browser_frame() {
     const double start = emscripten_get_now();
     pump();
     run_frames(page->hidden ? 0 : page->clock.advance(start / 1000.0));
-    while (emscripten_get_now() - start < kDecodeBudgetMs && engine::TextureCache::get().decode_queued()) {
+    while (page->decoding_ahead && emscripten_get_now() - start < kDecodeBudgetMs) {
+        if (engine::TextureCache::get().decode_queued()) continue;
+        page->decoding_ahead = false;
+        engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
     }
 }
 
@@ -368,7 +372,10 @@ int main(int argc, char** argv) {
     page->audio = audio.get();
     Director::get().set_audio(std::move(audio));
     // Pictures are decoded ahead between frames, while the loading screen plays.
-    if (!page->test) engine::TextureCache::get().preload_folder();
+    if (!page->test) {
+        engine::TextureCache::get().preload_folder();
+        page->decoding_ahead = true;
+    }
 
     page->app = glowup_native_entry();
     page->app->init_surface_attributes();
