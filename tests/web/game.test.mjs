@@ -224,9 +224,15 @@ describe("the host bridge", () => {
     };
     await hold(1000);  // a child's short press
     assert.deepEqual(await events(), ["shareFb gate shown"]);
+    // The back key cancels the gate and stays out of the game; the share button opens it again.
+    await tab.page.keyboard.press("Escape");
+    await step(tab, 2);
+    assert.equal(await screen(tab), "photo_view_playarea");
+    assert.deepEqual(await events(), ["shareFb gate shown", "shareFb cancelled"]);
+    assert.equal((await playScript(tab, "tap 260 280\nwait 0.5\n")).status, "done");
     await hold(3600);  // a grown-up's hold
     await tab.page.waitForFunction(() => (window.glowupHostEvents || []).some((e) => e.action === "download"));
-    assert.deepEqual(await events(), ["shareFb gate shown", "shareFb gate passed", "shareFb download"]);
+    assert.deepEqual(await events(), ["shareFb gate shown", "shareFb cancelled", "shareFb gate shown", "shareFb gate passed", "shareFb download"]);
     const file = path.join(downloads, "Image_Save.png");
     for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
     const png = readPng(fs.readFileSync(file));

@@ -59,7 +59,23 @@ window.GlowupWebHost = {
     document.getElementById("dialog-text").textContent = text;
     const row = document.getElementById("dialog-buttons");
     row.replaceChildren();
-    const close = () => { box.hidden = true; row.replaceChildren(); };
+    // While it is open, the back keys belong to it (they cancel) and do not reach the game.
+    const keys = (e) => {
+      if (e.key !== "Escape" && e.key !== "Backspace") return;
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      if (e.type === "keydown") { close(); if (buttons[0][1]) buttons[0][1](); }
+    };
+    const close = () => {
+      box.hidden = true;
+      row.replaceChildren();
+      window.removeEventListener("keydown", keys, true);
+      window.removeEventListener("keyup", keys, true);
+    };
+    if (GlowupWebHost.closeOpen) GlowupWebHost.closeOpen();
+    GlowupWebHost.closeOpen = close;
+    window.addEventListener("keydown", keys, true);
+    window.addEventListener("keyup", keys, true);
     const made = buttons.map(([label, action], i) => {
       const b = document.createElement("button");
       b.textContent = label;
