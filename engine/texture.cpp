@@ -184,19 +184,26 @@ struct TextureCacheAccess {
         return make_placeholder(file);
     }
 
+    // Decodes one preloaded file (its silhouette too, while its pixels are at hand, off the frame
+    // loop where there are workers) and keeps it; called without the cache's lock.
+    static void decode_and_keep(TextureCache::Impl& impl, const std::string& dir, const std::string& file) {
+        size_t reservation = 0;
+        TexturePtr tex = decode_file(impl, dir, file, reservation);
+        tex->find_silhouette();
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        impl.insert(file, std::move(tex), reservation);
+        impl.in_flight.erase(file);
+        impl.done.notify_all();
+    }
+
     static void worker(TextureCache::Impl* impl, std::string dir) {
         std::unique_lock<std::mutex> lock(impl->mutex);
         while (!impl->stopping && !impl->queue.empty()) {
             std::string file = std::move(impl->queue.front());
             impl->queue.pop_front();
             lock.unlock();
-            size_t reservation = 0;
-            TexturePtr tex = decode_file(*impl, dir, file, reservation);
-            tex->find_silhouette();  // while its pixels are at hand, off the frame loop
+            decode_and_keep(*impl, dir, file);
             lock.lock();
-            impl->insert(file, std::move(tex), reservation);
-            impl->in_flight.erase(file);
-            impl->done.notify_all();
         }
         --impl->running;
         ++impl->idle_or_gone;
@@ -282,12 +289,7 @@ bool TextureCache::decode_queued() {
         impl.queue.pop_front();
         dir = asset_dir_;
     }
-    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file);
-    tex->find_silhouette();
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    impl.textures[file] = std::move(tex);
-    impl.in_flight.erase(file);
-    impl.done.notify_all();
+    TextureCacheAccess::decode_and_keep(impl, dir, file);
     return true;
 }
 

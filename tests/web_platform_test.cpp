@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "platform/runner/script.h"
+#include "platform/runner/script_log.h"
 #include "platform/web/frame_clock.h"
 #include "platform/web/script_steps.h"
 
@@ -46,7 +47,7 @@ namespace {
 
 // Plays the steps as the page's driver would, writing down what it was asked to do.
 struct Driver {
-    engine::LogCapture log;
+    ScriptLog log;
     std::vector<std::string> did;
     std::string screen = "HelloWorld";
     StepHooks hooks() {

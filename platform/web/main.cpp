@@ -53,7 +53,7 @@ struct Page {
     bool decoding_ahead = false;  // pictures wait to be decoded between frames
     std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
     bool mouse_down = false;
-    engine::LogCapture log;                // every line, for the scripts' expect-log
+    std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
     std::unique_ptr<ScriptSteps> script;
     std::string last_answer;
     std::string stored_stamp;              // what the data folder's files looked like when last saved
@@ -285,7 +285,8 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_script_load(const char* text) {
     hooks.background = go_background;
     hooks.foreground = go_foreground;
     hooks.screen = screen_name;
-    page->script = std::make_unique<ScriptSteps>(parsed.commands, page->log, hooks);
+    if (!page->log) page->log = std::make_unique<ScriptLog>();
+    page->script = std::make_unique<ScriptSteps>(parsed.commands, *page->log, hooks);
     page->last_answer.clear();
     return page->last_answer.c_str();
 }
@@ -338,6 +339,8 @@ int main(int argc, char** argv) {
         else if (a == "--language" && i + 1 < argc) engine::set_device_language_override(argv[++i]);
         else if (a == "--seed" && i + 1 < argc) engine::Random::shared().seed(static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
     }
+    // In test mode every line from the start is there for the scripts (within the runner's bound).
+    if (page->test) page->log = std::make_unique<ScriptLog>();
     // The log goes to the console as plain lines (the page's standard error would make warnings).
     engine::set_stderr_logging(false);
     engine::add_log_sink([](std::string_view line) {

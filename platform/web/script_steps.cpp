@@ -14,9 +14,16 @@ std::string point(const char* what, float x, float y) {
     return buf;
 }
 
+// As the headless runner says it.
+std::string forgotten(const ScriptLog& log) {
+    const size_t n = log.forgotten();
+    if (n == 0) return "";
+    return " (" + std::to_string(n) + " older lines since the last expect-log were not kept)";
+}
+
 }  // namespace
 
-ScriptSteps::ScriptSteps(std::vector<ScriptCommand> commands, const engine::LogCapture& log, StepHooks hooks)
+ScriptSteps::ScriptSteps(std::vector<ScriptCommand> commands, ScriptLog& log, StepHooks hooks)
     : commands_(std::move(commands)), log_(log), hooks_(std::move(hooks)) {
     using Op = ScriptCommand::Op;
     // The same frames around every input as the headless runner: one after each touch and key.
@@ -72,19 +79,13 @@ std::string ScriptSteps::next() {
             case Op::Shot:
                 if (!hooks_.shot || !hooks_.shot(c.text)) return fail("could not save the frame to '" + c.text + "'");
                 return "shot " + c.text;
-            case Op::ExpectLog: {
-                const auto& lines = log_.lines();
-                auto it = std::find(lines.begin() + static_cast<long>(std::min(cursor_, lines.size())), lines.end(), c.text);
-                if (it == lines.end()) return fail("expected the log line \"" + c.text + "\"");
-                cursor_ = static_cast<size_t>(it - lines.begin()) + 1;
+            case Op::ExpectLog:
+                if (!log_.take(c.text)) return fail("expected the log line \"" + c.text + "\"" + forgotten(log_));
                 break;
-            }
-            case Op::ExpectNoLog: {
-                const auto& lines = log_.lines();
-                if (std::find(lines.begin() + static_cast<long>(std::min(cursor_, lines.size())), lines.end(), c.text) != lines.end())
-                    return fail("unexpected log line \"" + c.text + "\"");
+            case Op::ExpectNoLog:
+                if (log_.holds(c.text)) return fail("unexpected log line \"" + c.text + "\"");
+                if (log_.forgotten() > 0) return fail("cannot tell whether \"" + c.text + "\" was logged" + forgotten(log_));
                 break;
-            }
             case Op::ExpectScreen: {
                 const std::string name = hooks_.screen();
                 if (name != c.text) return fail("expected the screen " + c.text + ", the running screen is " + name);

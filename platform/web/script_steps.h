@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "platform/runner/script.h"
+#include "platform/runner/script_log.h"
 
 struct StepHooks {
     std::function<void(int frames)> frames;                // run that many fixed steps
@@ -26,7 +26,7 @@ struct StepHooks {
 
 class ScriptSteps {
 public:
-    ScriptSteps(std::vector<ScriptCommand> commands, const engine::LogCapture& log, StepHooks hooks);
+    ScriptSteps(std::vector<ScriptCommand> commands, ScriptLog& log, StepHooks hooks);
     std::string next();
 
 private:
@@ -40,7 +40,6 @@ private:
     std::vector<ScriptCommand> commands_;
     std::vector<Step> steps_;
     size_t at_ = 0;
-    size_t cursor_ = 0;  // log lines before this were matched by an earlier expect-log
-    const engine::LogCapture& log_;
+    ScriptLog& log_;
     StepHooks hooks_;
 };
