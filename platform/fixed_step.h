@@ -14,8 +14,10 @@ public:
     // Owes `real_seconds` more to the game; returns how many frames to step now.
     int advance(double real_seconds) {
         owed_ += std::max(real_seconds, 0.0);
-        int n = static_cast<int>(owed_ / interval_);
-        owed_ -= n * interval_;
+        // A frame owed to within a rounding error is due: a display at exactly the game's rate
+        // steps one frame every turn.
+        int n = static_cast<int>(owed_ / interval_ + 1e-6);
+        owed_ = std::max(0.0, owed_ - n * interval_);
         if (n > max_) {
             n = max_;
             owed_ = 0;
