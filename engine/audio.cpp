@@ -8,48 +8,61 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 void RecordingAudio::play_music(const std::string& file, bool loop) {
-    calls_.push_back({"play_music", file, loop, music_volume_});
+    keep({"play_music", file, loop, music_volume_});
     music_file_ = file;
     music_playing_ = true;
 }
 
 void RecordingAudio::set_music_volume(float v) {
-    calls_.push_back({"music_volume", "", false, v});
+    keep({"music_volume", "", false, v});
     music_volume_ = clamp01(v);
 }
 
 void RecordingAudio::resume_music() {
-    calls_.push_back({"resume_music", "", false, 0});
+    keep({"resume_music", "", false, 0});
     if (!music_file_.empty()) music_playing_ = true;
 }
 
 void RecordingAudio::pause_music() {
-    calls_.push_back({"pause_music", "", false, 0});
+    keep({"pause_music", "", false, 0});
     music_playing_ = false;
 }
 
 int RecordingAudio::play_effect(const std::string& file, bool loop) {
-    calls_.push_back({"play_effect", file, loop, effects_volume_});
+    keep({"play_effect", file, loop, effects_volume_});
+    EffectCount& n = effects_[file];
+    ++n.played;
+    if (effects_volume_ > 0) ++n.audible;
     return next_id_++;
 }
 
 void RecordingAudio::set_effects_volume(float v) {
-    calls_.push_back({"effects_volume", "", false, v});
+    keep({"effects_volume", "", false, v});
     effects_volume_ = clamp01(v);
 }
 
-void RecordingAudio::stop_all_effects() { calls_.push_back({"stop_all_effects", "", false, 0}); }
+void RecordingAudio::stop_all_effects() { keep({"stop_all_effects", "", false, 0}); }
 
 int RecordingAudio::effects_played(const std::string& file) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) {
-        return c.op == "play_effect" && c.file == file;
-    }));
+    const auto n = effects_.find(file);
+    return n == effects_.end() ? 0 : n->second.played;
 }
 
 int RecordingAudio::effects_audible(const std::string& file) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) {
-        return c.op == "play_effect" && c.file == file && c.value > 0;
-    }));
+    const auto n = effects_.find(file);
+    return n == effects_.end() ? 0 : n->second.audible;
+}
+
+void RecordingAudio::keep(AudioCall call) {
+    ++calls_made_;
+    if (calls_.size() == kCallsKept) calls_.pop_front();
+    calls_.push_back(std::move(call));
+}
+
+void RecordingAudio::clear() {
+    calls_.clear();
+    calls_made_ = 0;
+    effects_.clear();
 }
 
 }  // namespace engine

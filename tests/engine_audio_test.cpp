@@ -28,7 +28,7 @@ TEST(RecordingAudio, KeepsEveryCallInOrder) {
     a.stop_all_effects();
     a.pause_music();
     a.resume_music();
-    const std::vector<AudioCall>& c = a.calls();
+    const auto& c = a.calls();
     ASSERT_EQ(c.size(), 8u);
     const char* ops[] = {"play_music", "music_volume", "effects_volume", "play_effect",
                          "play_effect", "stop_all_effects", "pause_music", "resume_music"};

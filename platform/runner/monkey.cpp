@@ -1,5 +1,7 @@
 #include "platform/runner/monkey.h"
 
+#include "platform/runner/monkey_capture.h"
+#include "platform/runner/monkey_hand.h"
 #include "platform/runner/spa_hand.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "app/screen.h"
 #include "engine/button_menu.h"
@@ -18,6 +21,7 @@
 #include "engine/settings_store.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
+#include "screens/photo/photo_view_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
 #include "screens/spa/spa_tools.h"
 
@@ -31,6 +35,13 @@ constexpr float kWidth = 768, kHeight = 1024;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kLongestInputOff = 2.0;
 constexpr size_t kEventsKept = 24;  // told with a failure
+// Once input is back after a finished spa step, the next tool is in view this soon.
+constexpr double kToolInViewAfter = 1.0;
+// An activity not seen for this long (game time) is where the monkey's aimed play goes next.
+constexpr double kActivityOverdue = 300;
+// How often a scripted hand takes over: one event in so many on the spa, on the photo view.
+constexpr int kSpaHandEvery = 150;
+constexpr int kPhotoHandEvery = 12;
 
 // Where the child's finger may go: the middle of something drawn on the screen.
 struct Target {
@@ -76,15 +87,17 @@ void collect(Node* n, std::vector<Target>& out) {
     for (Node* c : n->children()) collect(c, out);
 }
 
-class Monkey {
+class Monkey : public Finger {
 public:
-    Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report) : rng_(seed), hooks_(hooks), r_(report) {}
+    Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report) : rng_(seed), hooks_(hooks), r_(report) {
+        for (double& t : last_visit_) t = 0;
+    }
 
     void play(uint64_t events) {
         frame();
         for (uint64_t i = 0; i < events && r_.ok(); ++i) {
             ++r_.events;
-            event();
+            if (!aim()) event();
             if (pick(0, 7) == 0) draw();
             const int rest = pick(0, 100) < 70 ? pick(0, 20) : pick(20, 150);
             for (int f = 0; f < rest && r_.ok(); ++f) frame();
@@ -93,18 +106,31 @@ public:
         if (!r_.ok()) r_.last_events.assign(trail_.begin(), trail_.end());
     }
 
-private:
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    float pickf(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
-
-    void note(const std::string& what) {
+    // Finger: the scripted hands play through the monkey's own frames, promises and trail.
+    void frame() override {
+        Director& d = Director::get();
+        captures_.before_frame(running_screen());
+        d.step(kFrame);
+        ++r_.frames;
+        check(d);
+        const std::string picture = captures_.after_frame(running_screen());
+        if (!picture.empty()) fail(picture);
+        r_.pictures_checked = captures_.checked();
+    }
+    bool broken() const override { return !r_.ok(); }
+    int pick(int lo, int hi) override { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    void note(const std::string& what) override {
         char head[64];
         std::snprintf(head, sizeof head, "#%llu @%llu ", static_cast<unsigned long long>(r_.events),
                       static_cast<unsigned long long>(Director::get().frame_count()));
         trail_.push_back(head + what);
         if (trail_.size() > kEventsKept) trail_.pop_front();
     }
+
+private:
+    float pickf(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
+
     static std::string at(Vec2 p) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "%.1f %.1f", p.x, p.y);
@@ -133,7 +159,41 @@ private:
         return targets.back().at;
     }
 
+    // Aimed play: the activity least lately seen, once it is overdue, is gone to on purpose, and
+    // the way there must be found in bounded time. False when nothing is overdue.
+    bool aim() {
+        const double now = Director::get().time();
+        int oldest = 0;
+        for (int a = 1; a < kActivities; ++a)
+            if (last_visit_[a] < last_visit_[oldest]) oldest = a;
+        if (now - last_visit_[oldest] < kActivityOverdue) return false;
+        ++r_.ways;
+        const std::string stuck = reach_activity(*this, static_cast<Activity>(oldest));
+        if (!stuck.empty()) fail(stuck);
+        return true;
+    }
+
+    // Now and then a child who knows the activity finishes it from wherever the monkey left it.
+    bool hand_over() {
+        Screen* screen = running_screen();
+        if (auto* spa = dynamic_cast<spa_screen_playarea*>(screen);
+            spa && spa->tool_needto_use >= 1 && spa->tool_needto_use <= spa::kSteps && pick(1, kSpaHandEvery) == 1) {
+            ++r_.spa_hands;
+            const std::string stuck = finish_spa(*this, *spa);
+            if (!stuck.empty()) fail(stuck);
+            return true;
+        }
+        if (auto* photo = dynamic_cast<photo_view_playarea*>(screen); photo && pick(1, kPhotoHandEvery) == 1) {
+            ++r_.photo_hands;
+            const std::string stuck = finish_photo(*this, *photo);
+            if (!stuck.empty()) fail(stuck);
+            return true;
+        }
+        return false;
+    }
+
     void event() {
+        if (hand_over()) return;
         const int kind = pick(0, 99);
         auto* spa = dynamic_cast<spa_screen_playarea*>(running_screen());
         if (spa && kind < 30 && spa->tool_needto_use >= 1 && spa->tool_needto_use <= spa::kSteps) treat(*spa);
@@ -277,16 +337,6 @@ private:
         }
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n && r_.ok(); ++i) frame();
-    }
-
-    void frame() {
-        Director& d = Director::get();
-        d.step(kFrame);
-        ++r_.frames;
-        check(d);
-    }
 
     void fail(const std::string& why) {
         if (r_.ok()) r_.failure = why;
@@ -301,9 +351,12 @@ private:
         if (screen != screen_) {  // a new visit
             screen_ = screen;
             spa_step_ = -1;
+            tool_check_ = false;
         }
         if (!d.is_animating()) return;
         ++r_.seen[screen->type_name()];
+        for (int a = 0; a < kActivities; ++a)
+            if (screen_name(static_cast<Activity>(a)) == std::string_view(screen->type_name())) last_visit_[a] = d.time();
         for (Node* c : screen->children()) {  // popups and panels over the screen
             if (!dynamic_cast<engine::Layer*>(c) || !c->visible() || !on_screen(seen_box(c))) continue;
             const std::string name = c->type_name();
@@ -334,11 +387,32 @@ private:
         if (auto* spa = dynamic_cast<spa_screen_playarea*>(screen)) {
             if (spa->tool_needto_use < spa_step_)
                 fail("the spa went back from step " + std::to_string(spa_step_) + " to " + std::to_string(spa->tool_needto_use));
+            if (spa_step_ >= 0 && spa->tool_needto_use > spa_step_) {  // a step done: its input lock may follow
+                tool_check_ = true;
+                input_on_since_ = -1;
+            }
             spa_step_ = spa->tool_needto_use;
+            check_tool_in_view(d, *spa);
             r_.deepest_spa_step = std::max(r_.deepest_spa_step, spa_step_);
         }
         const std::string bad = bad_keys(engine::SettingsStore::shared()->values());
         if (!bad.empty()) fail("stored keys: " + bad);
+    }
+
+    // A short while after input is back from a finished step, the next step's tool is on the
+    // visible page of the panel, where the child can take it (or the treatment is over).
+    void check_tool_in_view(Director& d, spa_screen_playarea& spa) {
+        if (!tool_check_) return;
+        if (!d.dispatcher().is_enabled()) {
+            input_on_since_ = -1;
+            return;
+        }
+        if (input_on_since_ < 0) input_on_since_ = d.time();
+        if (d.time() - input_on_since_ < kToolInViewAfter - kFrame / 2 || spa.tool_panel->running_action_count() > 0) return;
+        tool_check_ = false;
+        if (spa.tool_needto_use > spa::kSteps || spa_tool_in_view(spa)) return;
+        fail("the tool of spa step " + std::to_string(spa.tool_needto_use) + " is out of view " + std::to_string(kToolInViewAfter).substr(0, 3) +
+             " s after input came back (panel at x " + std::to_string(static_cast<int>(spa.tool_panel->position().x)) + ")");
     }
 
     // Keys and values the game never writes.
@@ -375,6 +449,10 @@ private:
     const Screen* last_screen_ = nullptr;
     int spa_step_ = -1;
     double off_since_ = -1;
+    bool tool_check_ = false;     // a spa step was done: its next tool is yet to be looked for
+    double input_on_since_ = -1;  // since when input is on again after it
+    double last_visit_[kActivities];  // game time each activity was last on stage
+    CaptureWatch captures_;
 };
 
 }  // namespace
@@ -390,6 +468,8 @@ std::string describe(const MonkeyReport& r, uint32_t seed) {
     out << "Glowup monkey, seed " << seed << ": " << r.events << " events, " << r.frames << " frames ("
         << static_cast<uint64_t>(static_cast<double>(r.frames) * kFrame) << " s of play), longest input pause "
         << r.longest_input_off << " s, deepest spa step " << r.deepest_spa_step << "\n";
+    out << "scripted hands: " << r.spa_hands << " in the spa, " << r.photo_hands << " in the photo view, " << r.ways
+        << " ways to an overdue activity; saved pictures checked: " << r.pictures_checked << "\n";
     out << "frames on screen:";
     for (const auto& [name, frames] : r.seen) out << " " << name << "(" << frames << ")";
     out << "\n";

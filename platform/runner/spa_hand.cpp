@@ -23,3 +23,30 @@ SpaHand spa_hand(spa_screen_playarea& spa) {
     if (hand.targets.empty()) hand.targets.push_back(spa.character);  // the lotion and the steamer
     return hand;
 }
+
+namespace {
+
+// Where the player would see the icon of the step the spa waits for, at its place on the panel.
+engine::Vec2 icon_home(spa_screen_playarea& spa) { return spa.tool_panel->to_world_space(spa::tool(spa.tool_needto_use).icon_at); }
+
+bool seen_in_window(const engine::Node* n) {
+    const engine::Rect b = n->bounding_box();
+    const engine::Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
+    const engine::Vec2 at = n->parent() ? n->parent()->to_world_space(mid) : mid;
+    return b.size.width > 0 && at.x >= 0 && at.x <= 768 && at.y >= 0 && at.y <= 1024;
+}
+
+}  // namespace
+
+bool spa_tool_in_view(spa_screen_playarea& spa) {
+    if (spa.tool_needto_use < 1 || spa.tool_needto_use > spa::kSteps || !spa.tool_panel) return false;
+    const engine::Vec2 at = icon_home(spa);
+    return at.x >= 0 && at.x <= 768 && at.y >= 0 && at.y <= 1024;
+}
+
+engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa) {
+    if (spa.tool_needto_use < 1 || spa.tool_needto_use > spa::kSteps || !spa.tool_panel) return nullptr;
+    // Next slides the panel to the left, bringing icons from the right.
+    engine::Node* button = icon_home(spa).x > 768 ? spa.panel_next_button : spa.panel_back_button;
+    return seen_in_window(button) ? button : nullptr;
+}

@@ -19,3 +19,9 @@ struct SpaHand {
 
 // The hand for the step the spa waits for (tool_needto_use 1 to 17).
 SpaHand spa_hand(spa_screen_playarea& spa);
+
+// Whether the icon of the step the spa waits for, at its place on the panel, is in the window (a
+// step of 1 to 17; once the treatment is over there is nothing to see).
+bool spa_tool_in_view(spa_screen_playarea& spa);
+// The page button, in reach in the window, that brings that icon nearer; null when there is none.
+engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa);

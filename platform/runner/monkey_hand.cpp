@@ -1,0 +1,286 @@
+#include "platform/runner/monkey_hand.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/screen.h"
+#include "engine/director.h"
+#include "platform/runner/spa_hand.h"
+#include "screens/front/language_selection.h"
+#include "screens/front/main_menu.h"
+#include "screens/levels/level_screen.h"
+#include "screens/photo/photo_view_playarea.h"
+#include "screens/spa/spa_screen_playarea.h"
+#include "screens/spa/spa_tools.h"
+
+using engine::Director;
+using engine::Node;
+using engine::Vec2;
+
+// --- the finger -----------------------------------------------------------------------------
+
+void Finger::frames(int n) {
+    for (int i = 0; i < n && !broken(); ++i) frame();
+}
+void Finger::down(Vec2 p) {
+    at_ = p;
+    Director::get().dispatcher().touch_began(1, p);
+    frame();
+}
+void Finger::move(Vec2 p) {
+    at_ = p;
+    Director::get().dispatcher().touch_moved(1, p);
+    frame();
+}
+void Finger::up() {
+    Director::get().dispatcher().touch_ended(1, at_);
+    frame();
+}
+void Finger::tap(Vec2 p) {
+    down(p);
+    up();
+}
+void Finger::glide(Vec2 to, int moves) {
+    const Vec2 from = at_;
+    for (int i = 1; i <= moves && !broken(); ++i) move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(moves)));
+}
+
+Vec2 seen_middle(const Node* n) {
+    const engine::Rect b = n->bounding_box();
+    const Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
+    return n->parent() ? n->parent()->to_world_space(mid) : mid;
+}
+
+bool in_window(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0 && p.x <= 768 && p.y >= 0 && p.y <= 1024; }
+
+namespace {
+
+double now() { return Director::get().time(); }
+
+// Waits, up to `seconds`, until `ready` holds; false when it never did (or the hand must stop).
+template <class Ready>
+bool wait_until(Finger& f, double seconds, Ready ready) {
+    const double until = now() + seconds;
+    while (!ready()) {
+        if (f.broken() || now() > until) return false;
+        f.frame();
+    }
+    return true;
+}
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// --- the spa --------------------------------------------------------------------------------
+
+using Spa = spa_screen_playarea;
+
+constexpr double kStepSeconds = 20;  // of work with one tool before the hand gives up on it
+
+// The finger keeps moving over what the tool works on, one frame after another.
+void scrub(Finger& f, Spa& s, const SpaHand& hand, Vec2 offset, int moves) {
+    const Vec2 face = s.character->position();
+    for (int i = 0; i < moves && !f.broken(); i += 4) {
+        const Node* t = hand.targets[static_cast<size_t>(f.pick(0, static_cast<int>(hand.targets.size()) - 1))];
+        const Vec2 goal = t == s.character ? face + Vec2{static_cast<float>(f.pick(-60, 60)), static_cast<float>(f.pick(-60, 60))}
+                                           : t->position() - offset;
+        f.glide(goal, 4);
+    }
+}
+
+// One go with the step's tool: take it, work with it, lift. Returns a fault the hand met.
+std::string work_step(Finger& f, Spa& s, bool rests) {
+    const int step = s.tool_needto_use;
+    const spa::Tool& tool = spa::tool(step);
+    const SpaHand hand = spa_hand(s);
+    f.note("hand: step " + std::to_string(step) + (rests ? ", resting the tool" : ""));
+    f.down(hand.icon_at);
+    f.move(f.at() + Vec2{1, 1});
+    if (s.tool_using != step) {  // missed the icon: try again
+        f.up();
+        return "";
+    }
+    const Vec2 offset = hand.spot->position() - f.at();
+    auto working = [&] { return !f.broken() && running_screen() == &s && s.tool_using == step && s.tool_needto_use == step; };
+
+    if (tool.effect == spa::Effect::Lotion) {  // it only shines; its time ends the step
+        f.glide(s.character->position(), 20);
+        f.up();
+        wait_until(f, 7, [&] { return s.tool_needto_use != step; });
+        return "";
+    }
+    const bool scrubbed = tool.effect == spa::Effect::Steamer || (tool.effect == spa::Effect::Shower && tool.hits_with_in_hand);
+    if (scrubbed) {
+        // The drops come up where the tool passes (the steamer: by themselves); a child keeps it
+        // moving over the face until they are all up.
+        if (tool.effect == spa::Effect::Shower)
+            for (Node* d : hand.targets)
+                if (working()) f.glide(d->position() - offset, 4);
+        const double until = now() + kScrubSeconds;
+        while (working() && now() < until) scrub(f, s, hand, offset, 8);
+        if (working()) {
+            f.up();
+            return "step " + std::to_string(step) + " did not finish in " + number(kScrubSeconds) +
+                   " s while the finger kept moving over the face";
+        }
+    } else {
+        const double until = now() + kStepSeconds;
+        while (working() && now() < until) {
+            for (Node* target : hand.targets) {
+                if (!working()) break;
+                f.glide(target->position() - offset, 4);
+                for (int i = 0; i < 8 && working(); ++i) f.move(f.at() + Vec2{i % 2 ? 0.5f : -0.5f, 0});
+            }
+            if (rests && working()) {  // rests the tool a moment and lifts: the touch's end may finish it
+                f.wait(0.6);
+                break;
+            }
+        }
+    }
+    // A finished tool locks input for a moment; the finger rests on the face meanwhile.
+    for (int i = 0; i < 180 && !Screen::input_is_on() && running_screen() == &s && !f.broken(); ++i) f.move(f.at());
+    f.up();
+    return "";
+}
+
+}  // namespace
+
+std::string finish_spa(Finger& f, Spa& s) {
+    const bool rests = f.pick(0, 2) == 0;
+    const int from = s.tool_needto_use;
+    const double start = now();
+    auto here = [&] { return !f.broken() && running_screen() == &s; };
+    f.note("hand: the spa from step " + std::to_string(from));
+    while (here() && s.tool_needto_use >= 1 && s.tool_needto_use <= spa::kSteps) {
+        if (now() - start > kSpaHandSeconds)
+            return "the hand could not finish the spa within " + number(kSpaHandSeconds) + " s (from step " + std::to_string(from) +
+                   ", stuck at step " + std::to_string(s.tool_needto_use) + ")";
+        // Waits, as a child does, for the panel to rest and the game to listen.
+        if (!Screen::input_is_on() || s.tool_panel->running_action_count() > 0) {
+            f.frame();
+            continue;
+        }
+        if (!spa_tool_in_view(s)) {
+            // A short while: the monkey's own promise on the panel speaks first.
+            wait_until(f, 2.0, [&] { return !here() || spa_tool_in_view(s); });
+            if (!here() || spa_tool_in_view(s)) continue;
+            Node* button = spa_page_button_towards_tool(s);
+            if (!button)
+                return "the hand cannot reach the tool of step " + std::to_string(s.tool_needto_use) +
+                       ": it is out of view and no page button leads to it";
+            f.note("hand: page button");
+            f.tap(seen_middle(button));
+            continue;
+        }
+        const std::string fault = work_step(f, s, rests);
+        if (!fault.empty()) return fault;
+    }
+    return "";
+}
+
+// --- the photo view -------------------------------------------------------------------------
+
+std::string finish_photo(Finger& f, photo_view_playarea& p) {
+    auto here = [&] { return !f.broken() && running_screen() == &p; };
+    auto popup_resting = [&] { return p.popup_layer->running_action_count() == 0; };
+    const engine::RenderTarget* before = p.last_capture();
+    f.note("hand: a photo");
+    if (!wait_until(f, 3, [] { return Screen::input_is_on(); })) return "";
+    // An open popup is closed first, and the next photo taken soon after, at a child's pace.
+    if (p.popup_layer->scale() > 0 && p.close_item) {
+        wait_until(f, 1.0, popup_resting);
+        if (!here()) return "";
+        f.note("hand: close the popup");
+        f.tap(seen_middle(p.close_item));
+        f.wait(f.pick(6, 60) / 60.0);
+    }
+    if (!here()) return "";
+    f.note("hand: the camera");
+    f.tap(seen_middle(p.camera_button));
+    if (f.pick(0, 2) == 0) {  // and again, quickly
+        f.frames(f.pick(2, 12));
+        if (here()) f.tap(seen_middle(p.camera_button));
+    }
+    if (!here()) return "";
+    const bool done = wait_until(f, kPhotoHandSeconds, [&] {
+        return !here() || (p.last_capture() != before && p.popup_layer->scale() == 1.0f && popup_resting());
+    });
+    if (!done && here()) return "the hand's photo did not come within " + number(kPhotoHandSeconds) + " s";
+    return "";
+}
+
+// --- the way to an activity -----------------------------------------------------------------
+
+namespace {
+
+Node* entry_of(level_screen& l, Activity a) {
+    switch (a) {
+        case Activity::Spa: return l.spa_entry;
+        case Activity::Makeup: return l.makeup_entry;
+        case Activity::Dressup: return l.dressup_entry;
+        case Activity::Photo: return l.photo_entry;
+    }
+    return nullptr;
+}
+
+// One move on the way: a tap or a key, or a frame of waiting.
+void step_towards(Finger& f, Activity a) {
+    Screen* screen = running_screen();
+    if (!screen || !Screen::input_is_on()) return f.frame();
+    if (auto* menu = dynamic_cast<HelloWorld*>(screen)) {
+        for (Node* c : menu->children())
+            if (auto* lang = dynamic_cast<LanguageSelection*>(c)) {  // a choice closes it
+                f.note("way: a language");
+                return f.tap(seen_middle(lang->language_items[static_cast<size_t>(f.pick(0, LanguageSelection::kLanguageCount - 1))]));
+            }
+        f.note("way: play");
+        f.tap(seen_middle(menu->play_button));
+        return f.frames(30);
+    }
+    if (auto* l = dynamic_cast<level_screen*>(screen)) {
+        const Vec2 at = seen_middle(entry_of(*l, a));
+        if (in_window(at) && at.x > 60 && at.x < 708) {
+            f.note(std::string("way: the entry of ") + screen_name(a));
+            f.tap(at);
+            return f.frames(75);  // the activity opens a second later
+        }
+        Node* button = at.x > 384 ? static_cast<Node*>(l->next_item) : static_cast<Node*>(l->previous_item);
+        f.note("way: a page of the hub");
+        f.tap(seen_middle(button));
+        return f.frames(60);
+    }
+    if (std::string(screen->type_name()) == "Loading_Screen") return f.frames(30);
+    f.note("way: back");  // every other screen leads back towards the hub
+    auto& input = Director::get().dispatcher();
+    input.key_pressed(engine::Key::Back);
+    input.key_released(engine::Key::Back);
+    f.frames(10);
+}
+
+}  // namespace
+
+const char* screen_name(Activity a) {
+    switch (a) {
+        case Activity::Spa: return "spa_screen_playarea";
+        case Activity::Makeup: return "Makeup_screen_playarea";
+        case Activity::Dressup: return "Dressup_playarea";
+        case Activity::Photo: return "photo_view_playarea";
+    }
+    return "";
+}
+
+std::string reach_activity(Finger& f, Activity a) {
+    const double start = now();
+    f.note(std::string("way: to ") + screen_name(a));
+    auto arrived = [&] { return running_screen() && std::string(running_screen()->type_name()) == screen_name(a); };
+    while (!arrived() && !f.broken()) {
+        if (now() - start > kWaySeconds)
+            return std::string("aimed play did not reach ") + screen_name(a) + " within " + number(kWaySeconds) + " s (stuck on " +
+                   (running_screen() ? running_screen()->type_name() : "nothing") + ")";
+        step_towards(f, a);
+    }
+    return "";
+}
