@@ -98,6 +98,9 @@ public:
     void stop_all_effects() override {
         if (open_) Mix_HaltChannel(-1);
     }
+    void stop_effect(int id) override {
+        if (open_ && id > 0) Mix_HaltChannel(id - 1);
+    }
 
 private:
     std::string path(const std::string& file) const {

@@ -1,9 +1,13 @@
 // What the tools do while they are dragged over the face.
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "app/globals.h"
+#include "app/scene_factories.h"
 #include "engine/audio.h"
 #include "engine/particle_emitter.h"
+#include "screens/front/settings_panel.h"
 #include "spa_fixture.h"
 
 using engine::Vec2;
@@ -230,4 +234,50 @@ TEST_F(SpaTest, ADropRaisedAgainByALateSteamerSequenceMustBeWipedOnceMore) {
     hold_until_input_back_then_lift();
     EXPECT_EQ(spa->tool_needto_use, 18);
     EXPECT_EQ(audio().effects_played("tap_sound.mp3"), 1);
+}
+
+// A tool's loop plays while the finger holds the tool; leaving the spa right then, by any way out,
+// silences it: nothing of the spa plays on into the levels.
+TEST_F(SpaTest, LeavingTheSpaStopsTheLoopOfTheToolInHand) {
+    struct Loop {
+        int step;
+        const char* sound;
+    };
+    struct Exit {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Loop loops[] = {{1, "Cream_playing.mp3"}, {2, "shower.mp3"}, {3, "towel_playing.mp3"}, {16, "steam_playing.mp3"}};
+    const Exit exits[] = {
+        {"back key", [this] { back(); }},
+        {"the settings panel's menu button",
+         [this] {
+             class Setting_Playarea* panel = Setting_Playarea;
+             ASSERT_NE(panel, nullptr);
+             tap_second_finger_on(panel->setting_item);
+             wait(1.5);
+             tap_second_finger_on(panel->menu_item);
+             wait(0.6);
+         }},
+        {"another screen in its place", [] { engine::Director::get().replace_scene(make_main_menu_scene()); }},
+    };
+    for (const Loop& loop : loops) {
+        for (const Exit& exit : exits) {
+            SCOPED_TRACE(std::string(loop.sound) + ", " + exit.name);
+            SetUp();
+            begin_at(loop.step);
+            if (loop.step == 3)
+                for (engine::Node* d : spa->water_drops) d->set_scale(1.0f);  // drops for the towel
+            const Vec2 offset = take(loop.step);
+            const auto targets = plan(loop.step).targets(*spa);
+            work_at(offset, targets.front()->position(), 6, 2);
+            ASSERT_EQ(spa->tool_using, loop.step) << "the tool's work ended already";
+            ASSERT_EQ(audio().loops_playing(), std::vector<std::string>{loop.sound});
+            exit.leave();
+            frames(2);
+            EXPECT_NE(screen_name(), "spa_screen_playarea");
+            EXPECT_TRUE(audio().loops_playing().empty());
+            TearDown();
+        }
+    }
 }

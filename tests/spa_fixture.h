@@ -88,6 +88,16 @@ protected:
         for (int i = 1; i <= n; ++i) move(from + (p - from) * (static_cast<float>(i) / static_cast<float>(n)));
     }
 
+    // A second finger taps a node (a button) where the player sees it, while the first stays down.
+    void tap_second_finger_on(const engine::Node* n) {
+        const engine::Size size = n->content_size();
+        const engine::Vec2 p = n->to_world_space({size.width / 2, size.height / 2});
+        input().touch_began(2, p);
+        tick();
+        input().touch_ended(2, p);
+        tick();
+    }
+
     // Where the player sees a tool's icon: its panel position converted to the screen.
     engine::Vec2 icon_point(engine::Node* S::*icon) { return spa->tool_panel->to_world_space((spa->*icon)->position()); }
     // A point of the face away from every icon and button.

@@ -46,7 +46,7 @@ void spa_screen_playarea::work(const spa::Tool& tool, Vec2 touch) {
 void spa_screen_playarea::start_loop(const spa::Tool& tool) {
     if (loop_sound_state != 1) return;
     if (tool.loop.stops_sounds) stop_sounds();
-    play(tool.loop.file, true);
+    if (const int id = play(tool.loop.file, true)) playing_loops_.push_back(id);
     loop_sound_state = 2;
 }
 
@@ -165,7 +165,7 @@ void spa_screen_playarea::finish_work(const spa::Tool& tool) {
     if (d.pulse) pulse(node(d.pulse));
     if (d.burst) complition_particle();
     if (d.lock) completion_lock();
-    if (d.slide) slide_panel();
+    slide_to_next_tool(tool);
     if (d.pause_after_slide > 0) lock_input(d.pause_after_slide);
     if (d.timer) schedule_once(d.timer, d.timer_delay);
     if (d.sets_step) tool_needto_use = d.sets_step;

@@ -72,6 +72,9 @@ void spa_screen_playarea::put_back(const spa::Tool& tool) {
         if (e.lock > 0) lock_input(e.lock);
         if (e.lock_unlock_delay) lock_input(unlock_delay);
         if (e.advances) tool_needto_use = tool.step + 1;
+        // Done at the end of the touch (the towel rested on the last drop): the next tool still
+        // has to come into view.
+        if (e.advances) slide_to_next_tool(tool);
     }
     if (e.releases == spa::End::Always || (e.releases == spa::End::OnSuccess && met)) tool_using = 500;
 }
