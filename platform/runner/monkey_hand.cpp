@@ -164,6 +164,10 @@ std::string finish_spa(Finger& f, Spa& s) {
             continue;
         }
         if (!spa_tool_in_view(s)) {
+            // A step done in a drag whose end went unheard (input was off) waits for a touch's
+            // end, with the panel already on the next tool: a tap on the face gives it one.
+            f.note("hand: a tap on the face");
+            f.tap(s.character->position());
             // A short while: the monkey's own promise on the panel speaks first.
             wait_until(f, 2.0, [&] { return !here() || spa_tool_in_view(s); });
             if (!here() || spa_tool_in_view(s)) continue;
