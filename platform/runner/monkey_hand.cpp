@@ -57,6 +57,9 @@ namespace {
 
 double now() { return Director::get().time(); }
 
+// Where the player sees a node's anchor: the screen may be shrunk under the host's banner.
+Vec2 seen_at(const Node* n) { return n->parent() ? n->parent()->to_world_space(n->position()) : n->position(); }
+
 // Waits, up to `seconds`, until `ready` holds; false when it never did (or the hand must stop).
 template <class Ready>
 bool wait_until(Finger& f, double seconds, Ready ready) {
@@ -82,11 +85,11 @@ constexpr double kStepSeconds = 20;  // of work with one tool before the hand gi
 
 // The finger keeps moving over what the tool works on, one frame after another.
 void scrub(Finger& f, Spa& s, const SpaHand& hand, Vec2 offset, int moves) {
-    const Vec2 face = s.character->position();
+    const Vec2 face = seen_at(s.character);
     for (int i = 0; i < moves && !f.broken(); i += 4) {
         const Node* t = hand.targets[static_cast<size_t>(f.pick(0, static_cast<int>(hand.targets.size()) - 1))];
         const Vec2 goal = t == s.character ? face + Vec2{static_cast<float>(f.pick(-60, 60)), static_cast<float>(f.pick(-60, 60))}
-                                           : t->position() - offset;
+                                           : seen_at(t) - offset;
         f.glide(goal, 4);
     }
 }
@@ -100,14 +103,14 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
     f.down(hand.icon_at);
     f.move(f.at() + Vec2{1, 1});
     if (s.tool_using != step) {  // missed the icon: try again
-        f.up();
+            f.up();
         return "";
     }
-    const Vec2 offset = hand.spot->position() - f.at();
+    const Vec2 offset = seen_at(hand.spot) - f.at();
     auto working = [&] { return !f.broken() && running_screen() == &s && s.tool_using == step && s.tool_needto_use == step; };
 
     if (tool.effect == spa::Effect::Lotion) {  // it only shines; its time ends the step
-        f.glide(s.character->position(), 20);
+        f.glide(seen_at(s.character), 20);
         f.up();
         wait_until(f, 7, [&] { return s.tool_needto_use != step; });
         return "";
@@ -118,7 +121,7 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
         // moving over the face until they are all up.
         if (tool.effect == spa::Effect::Shower)
             for (Node* d : hand.targets)
-                if (working()) f.glide(d->position() - offset, 4);
+                if (working()) f.glide(seen_at(d) - offset, 4);
         const double until = now() + kScrubSeconds;
         while (working() && now() < until) scrub(f, s, hand, offset, 8);
         if (working()) {
@@ -131,7 +134,7 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
         while (working() && now() < until) {
             for (Node* target : hand.targets) {
                 if (!working()) break;
-                f.glide(target->position() - offset, 4);
+                f.glide(seen_at(target) - offset, 4);
                 for (int i = 0; i < 8 && working(); ++i) f.move(f.at() + Vec2{i % 2 ? 0.5f : -0.5f, 0});
             }
             if (rests && working()) {  // rests the tool a moment and lifts: the touch's end may finish it
@@ -167,7 +170,7 @@ std::string finish_spa(Finger& f, Spa& s) {
             // A step done in a drag whose end went unheard (input was off) waits for a touch's
             // end, with the panel already on the next tool: a tap on the face gives it one.
             f.note("hand: a tap on the face");
-            f.tap(s.character->position());
+            f.tap(seen_at(s.character));
             // A short while: the monkey's own promise on the panel speaks first.
             wait_until(f, 2.0, [&] { return !here() || spa_tool_in_view(s); });
             if (!here() || spa_tool_in_view(s)) continue;
