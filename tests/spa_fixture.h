@@ -67,6 +67,13 @@ protected:
         engine::set_stderr_logging(true);
     }
 
+    // One case of a table on a fresh spa; a failed assertion ends that case only.
+    void on_fresh_spa(const std::function<void()>& play_case) {
+        SetUp();
+        play_case();
+        TearDown();
+    }
+
     const SpaStepPlan& plan(int step) { return spa_plans()[static_cast<size_t>(step - 1)]; }
 
     // One frame at a time, noting every step the treatment passes through.

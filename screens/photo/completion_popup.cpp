@@ -57,16 +57,7 @@ void photo_view_playarea::complete_popup(float) {
     const float fx = win.width / 768.0f;
     const float fy = win.height / 1024.0f;
 
-    // The look alone: the camera, the background button and the settings panel stay out of the
-    // picture; the video-ads button and the stars are part of it.
-    capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
-    capture_->set_position(384, 512);
-    engine::Node* kept_out[] = {camera_button, bg_change_button, Setting_Playarea1};
-    for (engine::Node* n : kept_out)
-        if (n) n->set_visible(false);
-    capture_->capture(this);
-    for (engine::Node* n : kept_out)
-        if (n) n->set_visible(true);
+    capture_look();
     // Encoded off the frame; the popup's buttons wait for the file before they act.
     capture_->save_to_file(kPictureFile);
 
@@ -97,6 +88,20 @@ void photo_view_playarea::complete_popup(float) {
         this->*b.item = item;
         this->*b.menu = menu;
     }
+}
+
+void photo_view_playarea::capture_look() {
+    capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
+    capture_->set_position(384, 512);
+    // The look alone: the camera, the background button and the settings panel stay out of the
+    // picture, and so does the popup, which may still be growing or shrinking from an earlier tap;
+    // the video-ads button and the stars are part of the look.
+    engine::Node* kept_out[] = {camera_button, bg_change_button, Setting_Playarea1, popup_layer};
+    for (engine::Node* n : kept_out)
+        if (n) n->set_visible(false);
+    capture_->capture(this);
+    for (engine::Node* n : kept_out)
+        if (n) n->set_visible(true);
 }
 
 void photo_view_playarea::remove_photo() {

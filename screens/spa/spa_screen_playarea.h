@@ -115,6 +115,13 @@ private:
     bool work_tweezers(const spa::Tool& tool);
     bool work_dark_remover(const spa::Tool& tool);
     void start_loop(const spa::Tool& tool);
+    // Drops that rise once (third shower, steamer): a drop on its way up or up is left alone by
+    // later passes, so every drop is up a fixed time after it starts, however long the tool keeps
+    // moving; the watch then finishes the step, finger down or lifted.
+    void raise_drop_once(int n, double delay);
+    void watch_rising_drops(float);
+    int rising_step_ = 0;            // the step whose drops are being watched; 0: none
+    int drop_risen_in_[10] = {};     // the step in which each drop last started rising
     void finish_work(const spa::Tool& tool);
     // Putting the tool back at the end of a touch and advancing the treatment.
     void put_back(const spa::Tool& tool);

@@ -45,6 +45,8 @@ void spa_screen_playarea::place(const spa::Companion& c, const spa::Place& where
 }
 
 void spa_screen_playarea::on_touch_ended(engine::Touch& t) {
+    // Drops that came up since the last frame finish their step first, with its own cue.
+    watch_rising_drops(0);
     // A block that raises the step lets the next step's block run in this same touch end.
     for (const spa::Tool* tool = spa::tools_begin(); tool != spa::tools_end(); ++tool)
         if (tool_needto_use == tool->step) put_back(*tool);
