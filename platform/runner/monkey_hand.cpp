@@ -8,6 +8,7 @@
 #include "platform/runner/spa_hand.h"
 #include "screens/front/language_selection.h"
 #include "screens/front/main_menu.h"
+#include "screens/front/settings_panel.h"
 #include "screens/levels/level_screen.h"
 #include "screens/photo/photo_view_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
@@ -77,6 +78,20 @@ std::string number(double v) {
     return buf;
 }
 
+// An open settings fan lies over the panel and the buttons below it: a child closes it first.
+// True when there was one to close.
+bool close_settings(Finger& f, Node* screen) {
+    for (Node* c : screen->children()) {
+        auto* panel = dynamic_cast<SettingsPanel*>(c);
+        if (!panel || !panel->is_open || !panel->setting_item) continue;
+        f.note("hand: close the settings");
+        f.tap(seen_middle(panel->setting_item));
+        f.wait(1.0);
+        return true;
+    }
+    return false;
+}
+
 // --- the spa --------------------------------------------------------------------------------
 
 using Spa = spa_screen_playarea;
@@ -102,8 +117,15 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
     f.note("hand: step " + std::to_string(step) + (rests ? ", resting the tool" : ""));
     f.down(hand.icon_at);
     f.move(f.at() + Vec2{1, 1});
-    if (s.tool_using != step) {  // missed the icon: try again
-            f.up();
+    // A finished tool locks input for a moment; the finger rests on the face meanwhile, so that
+    // the touch's end is heard.
+    auto lift = [&] {
+        for (int i = 0; i < 180 && !Screen::input_is_on() && running_screen() == &s && !f.broken(); ++i) f.move(f.at());
+        f.up();
+    };
+    // Missed the icon, or the first move already found the work done: lift, and try again.
+    if (s.tool_using != step) {
+        lift();
         return "";
     }
     const Vec2 offset = seen_at(hand.spot) - f.at();
@@ -125,7 +147,7 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
         const double until = now() + kScrubSeconds;
         while (working() && now() < until) scrub(f, s, hand, offset, 8);
         if (working()) {
-            f.up();
+            lift();
             return "step " + std::to_string(step) + " did not finish in " + number(kScrubSeconds) +
                    " s while the finger kept moving over the face";
         }
@@ -143,9 +165,7 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
             }
         }
     }
-    // A finished tool locks input for a moment; the finger rests on the face meanwhile.
-    for (int i = 0; i < 180 && !Screen::input_is_on() && running_screen() == &s && !f.broken(); ++i) f.move(f.at());
-    f.up();
+    lift();
     return "";
 }
 
@@ -166,6 +186,7 @@ std::string finish_spa(Finger& f, Spa& s) {
             f.frame();
             continue;
         }
+        if (close_settings(f, &s)) continue;
         if (!spa_tool_in_view(s)) {
             // A step done in a drag whose end went unheard (input was off) waits for a touch's
             // end, with the panel already on the next tool: a tap on the face gives it one.
@@ -193,29 +214,37 @@ std::string finish_spa(Finger& f, Spa& s) {
 std::string finish_photo(Finger& f, photo_view_playarea& p) {
     auto here = [&] { return !f.broken() && running_screen() == &p; };
     auto popup_resting = [&] { return p.popup_layer->running_action_count() == 0; };
+    auto photo_shown = [&](const engine::RenderTarget* before) {
+        return p.last_capture() != before && p.popup_layer->scale() == 1.0f && popup_resting();
+    };
     const engine::RenderTarget* before = p.last_capture();
+    const double until = now() + kPhotoHandSeconds;
     f.note("hand: a photo");
-    if (!wait_until(f, 3, [] { return Screen::input_is_on(); })) return "";
-    // An open popup is closed first, and the next photo taken soon after, at a child's pace.
-    if (p.popup_layer->scale() > 0 && p.close_item) {
-        wait_until(f, 1.0, popup_resting);
-        if (!here()) return "";
-        f.note("hand: close the popup");
-        f.tap(seen_middle(p.close_item));
-        f.wait(f.pick(6, 60) / 60.0);
+    while (here() && !photo_shown(before)) {
+        if (now() > until) return "the hand's photo did not come within " + number(kPhotoHandSeconds) + " s";
+        if (!Screen::input_is_on()) {
+            f.frame();
+            continue;
+        }
+        // An open popup is closed first, and the next photo taken soon after, at a child's pace
+        // (a tap on the camera while the popup still shrinks may be lost under its shade).
+        if (p.popup_layer->scale() > 0 && p.close_item) {
+            wait_until(f, 1.0, popup_resting);
+            if (!here()) break;
+            f.note("hand: close the popup");
+            f.tap(seen_middle(p.close_item));
+            f.wait(f.pick(6, 60) / 60.0);
+            continue;
+        }
+        f.note("hand: the camera");
+        const engine::RenderTarget* last = p.last_capture();
+        f.tap(seen_middle(p.camera_button));
+        if (f.pick(0, 2) == 0) {  // and again, quickly
+            f.frames(f.pick(2, 12));
+            if (here()) f.tap(seen_middle(p.camera_button));
+        }
+        wait_until(f, 1.5, [&] { return !here() || photo_shown(last); });
     }
-    if (!here()) return "";
-    f.note("hand: the camera");
-    f.tap(seen_middle(p.camera_button));
-    if (f.pick(0, 2) == 0) {  // and again, quickly
-        f.frames(f.pick(2, 12));
-        if (here()) f.tap(seen_middle(p.camera_button));
-    }
-    if (!here()) return "";
-    const bool done = wait_until(f, kPhotoHandSeconds, [&] {
-        return !here() || (p.last_capture() != before && p.popup_layer->scale() == 1.0f && popup_resting());
-    });
-    if (!done && here()) return "the hand's photo did not come within " + number(kPhotoHandSeconds) + " s";
     return "";
 }
 
@@ -243,10 +272,12 @@ void step_towards(Finger& f, Activity a) {
                 f.note("way: a language");
                 return f.tap(seen_middle(lang->language_items[static_cast<size_t>(f.pick(0, LanguageSelection::kLanguageCount - 1))]));
             }
+        if (close_settings(f, screen)) return;
         f.note("way: play");
         f.tap(seen_middle(menu->play_button));
         return f.frames(30);
     }
+    if (close_settings(f, screen)) return;
     if (auto* l = dynamic_cast<level_screen*>(screen)) {
         const Vec2 at = seen_middle(entry_of(*l, a));
         if (in_window(at) && at.x > 60 && at.x < 708) {
