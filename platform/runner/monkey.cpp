@@ -400,7 +400,8 @@ private:
     }
 
     // A short while after input is back from a finished step, the next step's tool is on the
-    // visible page of the panel, where the child can take it (or the treatment is over).
+    // visible page of the panel, where the child can take it (or the treatment is over). A step
+    // done in a drag whose end went unheard waits for a touch's end: its next tool counts too.
     void check_tool_in_view(Director& d, spa_screen_playarea& spa) {
         if (!tool_check_) return;
         if (!d.dispatcher().is_enabled()) {
@@ -410,7 +411,7 @@ private:
         if (input_on_since_ < 0) input_on_since_ = d.time();
         if (d.time() - input_on_since_ < kToolInViewAfter - kFrame / 2 || spa.tool_panel->running_action_count() > 0) return;
         tool_check_ = false;
-        if (spa.tool_needto_use > spa::kSteps || spa_tool_in_view(spa)) return;
+        if (spa.tool_needto_use > spa::kSteps || spa_tool_in_view(spa, true)) return;
         fail("the tool of spa step " + std::to_string(spa.tool_needto_use) + " is out of view " + std::to_string(kToolInViewAfter).substr(0, 3) +
              " s after input came back (panel at x " + std::to_string(static_cast<int>(spa.tool_panel->position().x)) + ")");
     }

@@ -27,7 +27,9 @@ SpaHand spa_hand(spa_screen_playarea& spa) {
 namespace {
 
 // Where the player would see the icon of the step the spa waits for, at its place on the panel.
-engine::Vec2 icon_home(spa_screen_playarea& spa) { return spa.tool_panel->to_world_space(spa::tool(spa.tool_needto_use).icon_at); }
+engine::Vec2 icon_home(spa_screen_playarea& spa, int step) { return spa.tool_panel->to_world_space(spa::tool(step).icon_at); }
+engine::Vec2 icon_home(spa_screen_playarea& spa) { return icon_home(spa, spa.tool_needto_use); }
+bool in_window(engine::Vec2 at) { return at.x >= 0 && at.x <= 768 && at.y >= 0 && at.y <= 1024; }
 
 bool seen_in_window(const engine::Node* n) {
     const engine::Rect b = n->bounding_box();
@@ -38,10 +40,10 @@ bool seen_in_window(const engine::Node* n) {
 
 }  // namespace
 
-bool spa_tool_in_view(spa_screen_playarea& spa) {
-    if (spa.tool_needto_use < 1 || spa.tool_needto_use > spa::kSteps || !spa.tool_panel) return false;
-    const engine::Vec2 at = icon_home(spa);
-    return at.x >= 0 && at.x <= 768 && at.y >= 0 && at.y <= 1024;
+bool spa_tool_in_view(spa_screen_playarea& spa, bool or_next) {
+    const int step = spa.tool_needto_use;
+    if (step < 1 || step > spa::kSteps || !spa.tool_panel) return false;
+    return in_window(icon_home(spa)) || (or_next && step < spa::kSteps && in_window(icon_home(spa, step + 1)));
 }
 
 engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa) {
