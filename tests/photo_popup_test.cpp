@@ -309,3 +309,36 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
         TearDown();
     }
 }
+
+// Under the host's banner scale the screen is drawn shorter, but the saved picture and the popup's
+// snapshot are the whole look, unsquashed, exactly as at full height.
+TEST_F(PhotoPopupTest, UnderTheHostsBannerScaleThePictureIsTheWholeLookAsAtFullHeight) {
+    auto picture_at = [this](float host_scale) {
+        engine::TexturePtr picture;
+        SetUp();
+        [&] {
+            scale_view = host_scale;
+            photo_view_playarea* s = open_photo_view();
+            frames(2);
+            ASSERT_FLOAT_EQ(s->engine::Node::scale_y(), host_scale);
+            s->video_ads_item->stop_all_actions();  // the same still look in both runs
+            open_popup(s);
+            ASSERT_TRUE(s->last_capture()->saved());
+            picture = saved_picture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->width(), kW);
+            EXPECT_EQ(picture->height(), kH);
+            EXPECT_EQ(differing_in(*picture, *s->snapshot->texture(), kWhole), 0);
+        }();
+        TearDown();
+        return picture;
+    };
+    const engine::TexturePtr full = picture_at(1.0f);
+    const engine::TexturePtr banner = picture_at(0.85f);
+    ASSERT_TRUE(full && banner);
+    EXPECT_EQ(differing_in(*banner, *full, kWhole), 0);
+    // No see-through strip at the bottom: the background reaches the last row.
+    int clear = 0;
+    for (int x = 0; x < kW; ++x) clear += banner->pixels()[(static_cast<size_t>(kH - 1) * kW + x) * 4 + 3] == 0;
+    EXPECT_EQ(clear, 0);
+}

@@ -99,7 +99,11 @@ void photo_view_playarea::capture_look() {
     engine::Node* kept_out[] = {camera_button, bg_change_button, Setting_Playarea1, popup_layer};
     for (engine::Node* n : kept_out)
         if (n) n->set_visible(false);
+    // Drawn at full height: the host's banner strip shortens the screen, never the picture.
+    const float shown_x = engine::Layer::scale_x(), shown_y = engine::Layer::scale_y();
+    set_scale(scale_x, scale_y);
     capture_->capture(this);
+    set_scale(shown_x, shown_y);
     for (engine::Node* n : kept_out)
         if (n) n->set_visible(true);
 }
