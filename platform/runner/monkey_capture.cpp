@@ -26,7 +26,11 @@ std::vector<uint8_t> draw(photo_view_playarea& p, bool popup) {
             was_visible[i] = kept_out[i]->visible();
             kept_out[i]->set_visible(false);
         }
+    // At full height, as the player's picture is: the host's banner strip shortens the screen only.
+    const float shown_x = p.engine::Layer::scale_x(), shown_y = p.engine::Layer::scale_y();
+    p.set_scale(p.scale_x, p.scale_y);
     target->capture(&p);
+    p.set_scale(shown_x, shown_y);
     for (int i = 0; i < 4; ++i)
         if (kept_out[i]) kept_out[i]->set_visible(was_visible[i]);
     if (!target->texture()) return {};

@@ -4,8 +4,8 @@
 // also while the popup grows or shrinks.
 //
 // Just before a frame in which the photo view is due to capture, the watch draws the screen twice
-// as the capture does (camera, background button and settings panel left out): once without the
-// popup (the look alone) and once with the popup as it stands. Where the two differ are the
+// as the player's picture should be (at full height, camera, background button and settings panel
+// left out): once without the popup (the look alone) and once with the popup as it stands. Where the two differ are the
 // popup's own pixels; after the frame, the saved picture must look like the look alone there.
 #include <cstdint>
 #include <string>
