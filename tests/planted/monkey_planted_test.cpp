@@ -14,8 +14,9 @@ namespace {
 
 struct Planted {
     const char* name;                  // as the build names the faulty game
-    engine::Scene* (*start)();         // the activity where the monkey starts
+    engine::Scene* (*start)();         // the activity where the monkey starts (null: from launch)
     std::vector<std::string> reports;  // how the monkey may tell it: a broken promise starting so
+    float host_scale = 1.0f;           // what the host answers to the scale query
 };
 
 const Planted kPlanted[] = {
@@ -24,6 +25,7 @@ const Planted kPlanted[] = {
       "the hand cannot reach the tool of step"}},
     {"steamer_not_done_while_moving", make_spa_scene, {"step 16 did not finish", "step 9 did not finish"}},
     {"capture_during_popup_animation", make_photo_scene, {"the saved picture shows the popup"}},
+    {"absurd_host_scale_taken_in", nullptr, {"aimed play did not reach"}, 1e30f},
 };
 
 const Planted* planted() {
@@ -41,9 +43,11 @@ TEST_F(MonkeyPlanted, TheMonkeyCatchesTheFault) {
     uint32_t seed = 1;
     for (; seed <= 6 && caught.ok(); ++seed) {
         engine::Random::shared().seed(seed);
-        launch(1.0f);
-        engine::Director::get().step_frames(11 * 60);  // past the loading screen
-        engine::Director::get().replace_scene(p->start());
+        launch(p->host_scale);
+        if (p->start) {
+            engine::Director::get().step_frames(11 * 60);  // past the loading screen
+            engine::Director::get().replace_scene(p->start());
+        }
         caught = play(4000, seed);
     }
     ASSERT_FALSE(caught.ok()) << "six seeds of the monkey never caught " << p->name;
