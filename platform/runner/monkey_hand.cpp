@@ -74,7 +74,7 @@ bool wait_until(Finger& f, double seconds, Ready ready) {
 
 std::string number(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
+    std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
 }
 
@@ -148,8 +148,18 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
         while (working() && now() < until) scrub(f, s, hand, offset, 8);
         if (working()) {
             lift();
-            return "step " + std::to_string(step) + " did not finish in " + number(kScrubSeconds) +
-                   " s while the finger kept moving over the face";
+            std::string why = "step ";
+            why += std::to_string(step);
+            why += " did not finish in ";
+            why += number(kScrubSeconds);
+            why += " s while the finger kept moving over the face (drops at";
+            for (const Node* d : s.water_drops) {
+                why += ' ';
+                why += number(d->scale());
+                if (d->running_action_count()) why += '*';
+            }
+            why += "; * still changing)";
+            return why;
         }
     } else {
         const double until = now() + kStepSeconds;
