@@ -128,7 +128,9 @@ std::string work_step(Finger& f, Spa& s, bool rests) {
         lift();
         return "";
     }
-    const Vec2 offset = seen_at(hand.spot) - f.at();
+    // The working spot's offset from the finger, as the player sees it (the screen may be shrunk
+    // under the host's banner).
+    const Vec2 offset{hand.follow.x * s.engine::Node::scale_x(), hand.follow.y * s.engine::Node::scale_y()};
     auto working = [&] { return !f.broken() && running_screen() == &s && s.tool_using == step && s.tool_needto_use == step; };
 
     if (tool.effect == spa::Effect::Lotion) {  // it only shines; its time ends the step
