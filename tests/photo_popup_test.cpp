@@ -270,6 +270,8 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
     };
     const Case cases[] = {
         {"second camera tap 0.1 s after the first", false, 0.1},
+        {"retake 0.2 s after Close", true, 0.2},
+        {"retake 0.4 s after Close", true, 0.4},
         {"retake 0.5 s after Close", true, 0.5},
         {"retake 0.55 s after Close", true, 0.55},
     };

@@ -315,9 +315,9 @@ TEST_F(SpaTest, LeavingTheSpaStopsTheLoopOfTheToolInHand) {
              class Setting_Playarea* panel = Setting_Playarea;
              ASSERT_NE(panel, nullptr);
              tap_second_finger_on(panel->setting_item);
-             wait(1.5);
+             run_for(1.5);
              tap_second_finger_on(panel->menu_item);
-             wait(0.6);
+             run_for(0.6);  // the spa is gone: no more looking at it
          }},
         {"another screen in its place", [] { engine::Director::get().replace_scene(make_main_menu_scene()); }},
     };

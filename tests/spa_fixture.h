@@ -100,9 +100,9 @@ protected:
         const engine::Size size = n->content_size();
         const engine::Vec2 p = n->to_world_space({size.width / 2, size.height / 2});
         input().touch_began(2, p);
-        tick();
+        frames(1);
         input().touch_ended(2, p);
-        tick();
+        frames(1);
     }
 
     // Where the player sees a tool's icon: its panel position converted to the screen.

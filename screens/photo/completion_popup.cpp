@@ -124,6 +124,9 @@ void photo_view_playarea::Cancle_popup(engine::Node*) {
     popup_layer->run_action(pop_to(0.0f));
     remove_photo();
     if (shade_item) shade_item->set_opacity(0);
+    // The closing popup no longer stands between the finger and the photo view: the camera takes
+    // a retake at once, while the popup still shrinks away.
+    if (shade_menu) shade_menu->set_enabled(false);
 }
 
 void photo_view_playarea::facebook(engine::Node*) {

@@ -277,6 +277,13 @@ void spa_screen_playarea::slide_to_next_tool(const spa::Tool& tool) {
     if (!tool.done.slide || panel_slid_for_step_ == tool.step) return;
     panel_slid_for_step_ = tool.step;
     slide_panel();
+    cue_tool(tool.step + 1);
+}
+
+void spa_screen_playarea::cue_tool(int step) {
+    if (step < 1 || step > spa::kSteps) return;
+    engine::Node* icon = node(spa::tool(step).icon);
+    if (icon->running_action_count() == 0) pulse(icon);
 }
 
 void spa_screen_playarea::lock_input(float seconds) {

@@ -136,6 +136,9 @@ private:
     // The next step's tool lies on the next page: the panel slides there once per finished step,
     // whether the step is seen done during the drag or at the end of the touch.
     void slide_to_next_tool(const spa::Tool& tool);
+    // The tool of a step that has just begun pulses, so the child sees which one to take next
+    // (unless it pulses already).
+    void cue_tool(int step);
     int panel_slid_for_step_ = 0;
     // Input off; the pending re-enable keeps its time, or one is scheduled after `seconds`.
     void lock_input(float seconds);

@@ -137,6 +137,7 @@ void spa_screen_playarea::cucumber_method2(float) {
     left_cucumber_use->set_visible(false);
     left_cucumber_slot->set_visible(false);
     right_cucumber_icon->set_position(2000, 2000);
+    cue_tool(9);
     complition_particle();
     lock_input(0.8f);
 }
