@@ -118,6 +118,7 @@ public:
         r_.pictures_checked = captures_.checked();
     }
     bool broken() const override { return !r_.ok(); }
+    uint64_t captures() const override { return captures_.captures(); }
     int pick(int lo, int hi) override { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     void note(const std::string& what) override {
         char head[64];

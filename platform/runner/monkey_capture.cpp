@@ -76,6 +76,7 @@ std::string CaptureWatch::after_frame(Screen* screen) {
     engine::RenderTarget* capture = p->last_capture();
     if (!capture || capture == seen_) return "";
     seen_ = capture;
+    ++captures_;
     if (armed != p || look_.empty() || with_popup_.empty()) {
         ++unchecked_;
         return "";

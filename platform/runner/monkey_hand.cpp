@@ -226,10 +226,9 @@ std::string finish_spa(Finger& f, Spa& s) {
 std::string finish_photo(Finger& f, photo_view_playarea& p) {
     auto here = [&] { return !f.broken() && running_screen() == &p; };
     auto popup_resting = [&] { return p.popup_layer->running_action_count() == 0; };
-    auto photo_shown = [&](const engine::RenderTarget* before) {
-        return p.last_capture() != before && p.popup_layer->scale() == 1.0f && popup_resting();
-    };
-    const engine::RenderTarget* before = p.last_capture();
+    // Counted, not told by the capture's address, which a later capture may take again.
+    auto photo_shown = [&](uint64_t before) { return f.captures() > before && p.popup_layer->scale() == 1.0f && popup_resting(); };
+    const uint64_t before = f.captures();
     const double until = now() + kPhotoHandSeconds;
     f.note("hand: a photo");
     while (here() && !photo_shown(before)) {
@@ -249,7 +248,7 @@ std::string finish_photo(Finger& f, photo_view_playarea& p) {
             continue;
         }
         f.note("hand: the camera");
-        const engine::RenderTarget* last = p.last_capture();
+        const uint64_t last = f.captures();
         f.tap(seen_middle(p.camera_button));
         if (f.pick(0, 2) == 0) {  // and again, quickly
             f.frames(f.pick(2, 12));

@@ -2,6 +2,7 @@
 // The monkey's scripted hand: a child who knows the game takes it over from wherever the monkey
 // left it and must get on within a bounded game time: the spa's treatment to its end, a photo
 // whose saved picture shows the look alone, or the way from any screen to an activity.
+#include <cstdint>
 #include <string>
 
 #include "engine/geometry.h"
@@ -21,6 +22,7 @@ public:
     virtual bool broken() const = 0;  // a promise broke: the hand stops at once
     virtual int pick(int lo, int hi) = 0;
     virtual void note(const std::string& what) = 0;
+    virtual uint64_t captures() const = 0;  // photos the photo view has taken so far
 
     void frames(int n);
     void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
