@@ -90,7 +90,7 @@ void collect(Node* n, std::vector<Target>& out) {
 class Monkey : public Finger {
 public:
     Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report) : rng_(seed), hooks_(hooks), r_(report) {
-        for (double& t : last_visit_) t = 0;
+        for (double& t : activity_seen_at_) t = 0;
     }
 
     void play(uint64_t events) {
@@ -141,9 +141,9 @@ private:
     // A point the finger goes to: mostly something on the screen, now and then anywhere, and
     // often the same thing again, as children do.
     Vec2 somewhere() {
-        if (pick(0, 9) < 3 && last_screen_ == running_screen()) return last_ + Vec2{pickf(-3, 3), pickf(-3, 3)};
+        if (pick(0, 9) < 3 && last_visit_seen_ == visit_) return last_ + Vec2{pickf(-3, 3), pickf(-3, 3)};
         last_ = fresh_point();
-        last_screen_ = running_screen();
+        last_visit_seen_ = visit_;
         return last_;
     }
     Vec2 fresh_point() {
@@ -166,8 +166,8 @@ private:
         const double now = Director::get().time();
         int oldest = 0;
         for (int a = 1; a < kActivities; ++a)
-            if (last_visit_[a] < last_visit_[oldest]) oldest = a;
-        if (now - last_visit_[oldest] < kActivityOverdue) return false;
+            if (activity_seen_at_[a] < activity_seen_at_[oldest]) oldest = a;
+        if (now - activity_seen_at_[oldest] < kActivityOverdue) return false;
         ++r_.ways;
         const std::string stuck = reach_activity(*this, static_cast<Activity>(oldest));
         if (!stuck.empty()) fail(stuck);
@@ -349,15 +349,16 @@ private:
             if (d.is_animating()) fail("no screen on the stage");
             return;
         }
-        if (screen != screen_) {  // a new visit
+        if (screen != screen_) {  // a new visit (the screen before it is still alive when it comes)
             screen_ = screen;
+            ++visit_;
             spa_step_ = -1;
             tool_check_ = false;
         }
         if (!d.is_animating()) return;
         ++r_.seen[screen->type_name()];
         for (int a = 0; a < kActivities; ++a)
-            if (screen_name(static_cast<Activity>(a)) == std::string_view(screen->type_name())) last_visit_[a] = d.time();
+            if (screen_name(static_cast<Activity>(a)) == std::string_view(screen->type_name())) activity_seen_at_[a] = d.time();
         for (Node* c : screen->children()) {  // popups and panels over the screen
             if (!dynamic_cast<engine::Layer*>(c) || !c->visible() || !on_screen(seen_box(c))) continue;
             const std::string name = c->type_name();
@@ -448,12 +449,15 @@ private:
     std::deque<std::string> trail_;
     Screen* screen_ = nullptr;
     Vec2 last_{0, 0};
-    const Screen* last_screen_ = nullptr;
+    // Visits are counted, not told by the screen's address: a later screen may be made at the
+    // address of one long gone, and when depends on the picture writer's thread.
+    uint64_t visit_ = 0;
+    uint64_t last_visit_seen_ = ~uint64_t{0};
     int spa_step_ = -1;
     double off_since_ = -1;
     bool tool_check_ = false;     // a spa step was done: its next tool is yet to be looked for
     double input_on_since_ = -1;  // since when input is on again after it
-    double last_visit_[kActivities];  // game time each activity was last on stage
+    double activity_seen_at_[kActivities];  // game time each activity was last on stage
     CaptureWatch captures_;
 };
 
