@@ -75,6 +75,9 @@ public:
     // Decodes every picture of the asset folder on worker threads (while the loading screen plays),
     // so that no later screen decodes on the frame loop.
     void preload_folder();
+    // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
+    // queue: this decodes the next one on the calling thread. False when none is waiting.
+    bool decode_queued();
     // Drops every texture that nothing but the cache refers to.
     void release_unused();
     // Drops everything (tests).

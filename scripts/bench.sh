@@ -20,7 +20,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 export SDL_AUDIODRIVER=dummy
 
-ALL_GOALS=(engine-overhead peer-sprites capture startup growth frame-budget memory)
+ALL_GOALS=(engine-overhead peer-sprites capture startup growth frame-budget memory web)
 TARGETS=(bench_draw_overhead bench_peer_sprites bench_capture bench_startup bench_growth bench_tour)
 
 # --- helpers ---------------------------------------------------------------------------------------
@@ -143,6 +143,12 @@ goal_memory() {
   note "memory: peak RSS of the full tour against the decoded size of the textures alive then"
   run_bench memory "$BIN/bench_tour" memory ||
     not_measured memory "<= 1.5" "bench_tour did not build or run (screens on main?)"
+}
+
+goal_web() {
+  note "web: the browser build in Chromium headless: first frame, frame time, download size"
+  run_bench web scripts/web-bench.sh ||
+    not_measured web-first-frame "<= 1500 ms" "the browser build or Chromium did not run"
 }
 
 # --- main ------------------------------------------------------------------------------------------
