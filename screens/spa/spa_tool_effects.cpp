@@ -40,8 +40,15 @@ void spa_screen_playarea::work(const spa::Tool& tool, Vec2 touch) {
         case spa::Effect::DarkRemover: done = work_dark_remover(tool); break;
         case spa::Effect::Lotion: break;  // the lotion's time ends its step
     }
-    if (tool.drops_rise_once) watch_rising_drops(0);
-    else if (done) finish_work(tool);
+    if (tool.drops_rise_once) {
+        // Every drop is up and nothing is left rising: the step was finished while the finger
+        // held the tool, and its lift went unheard. Taken again, the tool finishes it at once, as
+        // any tool whose work is done.
+        if (rising_step_ != tool_needto_use && drop_risen_in_[0] == tool_needto_use && drops_at(1.0f)) finish_work(tool);
+        else watch_rising_drops(0);
+    } else if (done) {
+        finish_work(tool);
+    }
 }
 
 void spa_screen_playarea::start_loop(const spa::Tool& tool) {
