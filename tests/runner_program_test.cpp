@@ -171,3 +171,12 @@ TEST_F(ProgramTest, APipeAsTheSettingsFileGivesOneLineAndTheGamePlaysOn) {
     const Outcome printed = run("--print-settings --data " + dir);
     EXPECT_NE(printed.out.find("temp=1\n"), std::string::npos) << printed.out;
 }
+
+// Under the host's banner the screens are shrunk: the tour's hand still works the spa's tools where
+// the player sees the face, plays every activity and saves a whole picture.
+TEST_F(ProgramTest, TheTourPlaysEveryActivityUnderTheHostsBannerScale) {
+    const Outcome r = run("--tour " + dir + "/tour --host-scale 0.85 --data " + dir);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("did not finish"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir + "/tour/Image_Save.png"));
+}

@@ -45,19 +45,20 @@ bool settle(Finger& f, Spa& s, int step) {
 Vec2 take(Finger& f, const SpaHand& hand) {
     f.down(hand.icon_at);
     f.move(f.at() + Vec2{1, 1});
-    return hand.spot->position() - f.at();
+    return Finger::seen_position(hand.spot) - f.at();
 }
 
-// Works the tool over its targets until it leaves the hand; false when it never does.
+// Works the tool over its targets, where the player sees them (the screen may be shrunk under the
+// host's banner), until it leaves the hand; false when it never does.
 bool work(Finger& f, Spa& s, int step, const SpaHand& hand, Vec2 offset) {
     if (step == 15) {  // the lotion only shines; its time ends the step
-        f.glide(s.character->position(), 30);
-        f.glide(s.character->position() + Vec2{60, 40}, 30);
+        f.glide(Finger::seen_position(s.character), 30);
+        f.glide(Finger::seen_position(s.character) + Vec2{60, 40}, 30);
         return true;
     }
     if (step == 16) {  // the steamer raises the drops wherever it is waved
         for (int i = 0; i < 60 * 8 && s.tool_using == 16; ++i) {
-            if (i % 45 < 30) f.move(s.character->position() + Vec2{i % 20 < 10 ? 30.0f : -30.0f, 0});
+            if (i % 45 < 30) f.move(Finger::seen_position(s.character) + Vec2{i % 20 < 10 ? 30.0f : -30.0f, 0});
             else f.frames(1);
         }
         return true;
@@ -65,7 +66,7 @@ bool work(Finger& f, Spa& s, int step, const SpaHand& hand, Vec2 offset) {
     for (int used = 0; used < 60 * 20 && s.tool_using == step;) {
         for (engine::Node* target : hand.targets) {
             if (s.tool_using != step) break;
-            f.glide(target->position() - offset, 4);
+            f.glide(Finger::seen_position(target) - offset, 4);
             for (int i = 0; i < 8; ++i) f.move(f.at() + Vec2{i % 2 ? 0.5f : -0.5f, 0});
             used += 12;
         }
