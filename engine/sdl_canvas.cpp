@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -394,7 +395,7 @@ std::vector<uint8_t> SdlCanvas::read_pixels() {
     flush();
     const int w = pixel_width(), h = pixel_height();
     if (w <= 0 || h <= 0) return {};
-    std::vector<uint8_t> px(size_t(w) * h * 4);
+    std::vector<uint8_t> px = take_picture_buffer(size_t(w) * h * 4);  // every byte is written below
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
         engine::log("Cannot read back the picture: %s", SDL_GetError());
         return {};
