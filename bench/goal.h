@@ -101,4 +101,10 @@ inline void goal(const std::string& name, const std::string& measured, const std
     std::fflush(stdout);
 }
 
+// A figure shown beside a goal (the same measurement headless, say) that does not decide it.
+inline void beside(const std::string& name, const std::string& measured) {
+    std::printf("beside %s: %s (load %.2f)\n", name.c_str(), measured.c_str(), load_average());
+    std::fflush(stdout);
+}
+
 }  // namespace bench

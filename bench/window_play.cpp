@@ -1,17 +1,19 @@
 // The game in its window, as the player runs it: the program's own start (allocator setting,
 // window, host, sound, pictures decoded ahead once the first frame is on screen), the window's
-// canvas, every frame stepped, drawn and presented. Plays the whole tour (every screen and
+// canvas (without waiting for the display's refresh, so that a frame's time is its work), every
+// frame stepped, drawn and presented. Plays the whole tour (every screen and
 // activity), or starts the game and takes pictures on its photo view as a child does (camera,
 // close, camera ...), the first of them the run's first capture.
 //   bench_window_play play|capture
-// Needs an X server (DISPLAY); scripts/bench.sh starts an Xvfb. Reports three goals, the first two
-// from "play", the last from "capture":
+// Needs an X server (DISPLAY); scripts/bench.sh starts an Xvfb. Reports these goals, the first two
+// from "play", the others from "capture":
 //   frame-budget  every frame after the loading screen, update, drawing and present, against 16.7 ms
 //   memory        the peak resident size of the process against the decoded size of the
 //                 textures alive at that moment
-//   capture       the frame that takes the picture against 8 ms, the time from that frame's start
-//                 until "Image_Save.png" is whole on disk against 16.7 ms, and the run's first
-//                 capture against the others
+//   capture-frame the frame that takes the picture, against 8 ms
+//   capture-file  the time from that frame's start until "Image_Save.png" is whole on disk
+//                 (it appears under its name only when whole), against 16.7 ms
+//   capture-first the run's first capture against the others
 // A probe node outside every scene is called by the scheduler once per frame: it draws and
 // presents the frame (as the window's loop does after each step), and the time between two calls
 // is one frame as the player gets it.
@@ -101,37 +103,44 @@ struct Capture {
     bool whole;
 };
 
+// Three goals: the capture frame, the file, and the run's first capture against the others.
 void report_captures(const std::vector<Capture>& captures, const std::vector<double>& ordinary) {
-    const char* target = "frame <= 8 ms, file complete <= 16.7 ms after the frame began, the first like any other";
     if (captures.size() < 2) {
-        bench::goal("capture", "not measured: no photo view", target, false);
+        bench::goal("capture-frame", "not measured: no photo view", "<= 8 ms", false);
+        bench::goal("capture-file", "not measured: no photo view", "<= 16.7 ms after the capture frame began", false);
+        bench::goal("capture-first", "not measured: no photo view", "like any other", false);
         return;
     }
-    std::vector<double> frame, file;
+    std::vector<double> frame, update, file;
     bool whole = captures[0].whole;
     for (size_t i = 1; i < captures.size(); ++i) {
         frame.push_back(captures[i].frame_ms);
+        update.push_back(captures[i].step_ms);
         file.push_back(captures[i].file_ms);
         whole = whole && captures[i].whole;
     }
-    const Capture& first = captures[0];
-    // The first like any other: no slower than the slowest of the rest (or than the goals).
-    const bool first_ok = first.frame_ms <= std::max(bench::max_of(frame), 8.0) &&
-                          first.file_ms <= std::max(bench::max_of(file), 16.7);
     for (size_t i = 0; i < captures.size(); ++i)
         std::printf("capture %zu: frame %.2f ms (update %.2f ms, drawing and present the rest), file complete at %.2f ms%s\n",
                     i + 1, captures[i].frame_ms, captures[i].step_ms, captures[i].file_ms,
                     captures[i].whole ? "" : " (seen partly written)");
-    const bool met = bench::median(frame) <= 8.0 && bench::median(file) <= 16.7 && whole && first_ok;
-    bench::goal("capture",
-                "window (Xvfb, OpenGL), the game's photo view: frame " + bench::fmt("%.1f", bench::median(frame)) +
-                    " ms (max " + bench::fmt("%.1f", bench::max_of(frame)) + "), file complete at " +
-                    bench::fmt("%.1f", bench::median(file)) + " ms (max " + bench::fmt("%.1f", bench::max_of(file)) +
-                    "), medians of " + std::to_string(frame.size()) + "; the run's first capture: frame " +
-                    bench::fmt("%.1f", first.frame_ms) + " ms, file " + bench::fmt("%.1f", first.file_ms) + " ms" +
-                    (whole ? "" : "; FILE SEEN PARTLY WRITTEN") + "; the view's other frames: median " +
-                    bench::fmt("%.1f", bench::median(ordinary)) + " ms",
-                target, met);
+    const std::string where = "window (Xvfb, OpenGL), the game's photo view, medians of " + std::to_string(frame.size());
+    bench::goal("capture-frame",
+                bench::fmt("%.1f", bench::median(frame)) + " ms (max " + bench::fmt("%.1f", bench::max_of(frame)) +
+                    "; its update, which takes the picture, " + bench::fmt("%.1f", bench::median(update)) +
+                    " ms); the view's other frames " + bench::fmt("%.1f", bench::median(ordinary)) + " ms; " + where,
+                "<= 8 ms", bench::median(frame) <= 8.0);
+    bench::goal("capture-file",
+                bench::fmt("%.1f", bench::median(file)) + " ms (max " + bench::fmt("%.1f", bench::max_of(file)) + ")" +
+                    (whole ? "" : ", FILE SEEN PARTLY WRITTEN") + "; " + where,
+                "<= 16.7 ms after the capture frame began", whole && bench::median(file) <= 16.7);
+    // Like any other: no slower than the slowest of the rest.
+    const Capture& first = captures[0];
+    const bool first_ok = first.frame_ms <= bench::max_of(frame) && first.file_ms <= bench::max_of(file);
+    bench::goal("capture-first",
+                "frame " + bench::fmt("%.1f", first.frame_ms) + " ms, file " + bench::fmt("%.1f", first.file_ms) +
+                    " ms; the others up to " + bench::fmt("%.1f", bench::max_of(frame)) + " and " +
+                    bench::fmt("%.1f", bench::max_of(file)) + " ms",
+                "like any other (within the slowest of the rest)", first_ok);
 }
 
 }  // namespace
@@ -150,7 +159,7 @@ int main(int argc, char** argv) {
             bench::goal("frame-budget", "not measured: no DISPLAY", "no frame over 16.7 ms after the loading screen", false);
             bench::goal("memory", "not measured: no DISPLAY", "<= 1.5", false);
         } else {
-            bench::goal("capture", "not measured: no DISPLAY", "frame <= 8 ms, file complete <= 16.7 ms after it began", false);
+            report_captures({}, {});
         }
         return 0;
     }
