@@ -5,6 +5,8 @@
 //   goal NAME: MEASURED (target TARGET) met|missed (load X.XX)
 // where X.XX is the machine's one-minute load average when the goal was measured: a miss on a
 // loaded machine and a pass on a quiet one tell apart.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +85,16 @@ inline std::string fmt(const char* f, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, f, v);
     return buf;
+}
+
+// The process's resident memory now, in bytes.
+inline size_t resident_bytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // The one-minute load average, -1 where the system does not tell.

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,13 +69,6 @@ T* screen_now() {
     return nullptr;
 }
 
-size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
-}
-
 // Where frames are drawn: the game's window (as the program opens it) when there is a DISPLAY,
 // else the headless software canvas.
 struct Output {
@@ -110,7 +102,7 @@ void measure(Cost& c, Output& out, int rounds) {
         }
         c.drawn.push_back((bench::now_s() - t0) / kFrames * 1e3);
     }
-    c.rss = resident_bytes();
+    c.rss = bench::resident_bytes();
 }
 
 // Puts on `count` items: opens each category in turn and taps its thumbnails on both pages.

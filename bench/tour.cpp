@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,13 +53,6 @@ public:
     int pixel_height() const override { return 1024; }
     long draws = 0;
 };
-
-size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
-}
 
 struct Frame {
     double game_ms;    // update, input and scene changes, and the drawing walk
@@ -126,7 +118,7 @@ int run(bool budget) {
                 f.game_ms += (d1 - d0) * 1e3;
                 f.raster_ms = std::max(0.0, (d2 - d1) - (d1 - d0)) * 1e3;
             } else {
-                const size_t rss = resident_bytes();
+                const size_t rss = bench::resident_bytes();
                 if (rss > peak_rss) {
                     peak_rss = rss;
                     decoded_at_peak = TextureCache::get().decoded_bytes();

@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,13 +51,6 @@ using namespace engine;
 namespace {
 
 constexpr double kBudgetMs = 1000.0 / 60;
-
-size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
-}
 
 std::string screen_name() {
     Node* s = Director::get().running_scene();
@@ -188,7 +180,7 @@ int main(int argc, char** argv) {
         window.draw_and_present();
         const double t = bench::now_s();
         if (last > 0) frames.push_back({(t - last) * 1e3, screen_name()});
-        const size_t rss = resident_bytes();
+        const size_t rss = bench::resident_bytes();
         if (rss > peak_rss) {
             peak_rss = rss;
             decoded_at_peak = TextureCache::get().decoded_bytes();
@@ -304,7 +296,7 @@ int main(int argc, char** argv) {
     bench::goal("memory",
                 "window: peak RSS " + bench::fmt("%.1f", peak_rss / 1048576.0) + " MB on " + screen_at_peak + " against " +
                     bench::fmt("%.1f", decoded_at_peak / 1048576.0) + " MB of decoded textures alive then: ratio " +
-                    bench::fmt("%.2f", ratio) + "; at the end " + bench::fmt("%.1f", resident_bytes() / 1048576.0) +
+                    bench::fmt("%.2f", ratio) + "; at the end " + bench::fmt("%.1f", bench::resident_bytes() / 1048576.0) +
                     " MB with " + bench::fmt("%.1f", TextureCache::get().decoded_bytes() / 1048576.0) + " MB decoded",
                 "<= 1.5", decoded_at_peak && ratio <= 1.5);
 

@@ -49,6 +49,19 @@ std::string join_path(const std::string& dir, const std::string& file) {
     return dir + "/" + file;
 }
 
+// The PNG files below `dir`, by their names relative to it, sorted.
+std::vector<std::string> pictures_in(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        files.push_back(std::filesystem::relative(it->path(), dir, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder)
@@ -292,27 +305,10 @@ void TextureCache::start_decoding(const std::vector<std::string>& files, bool re
     }
 }
 
-void TextureCache::preload_folder() {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(asset_dir_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        files.push_back(std::filesystem::relative(it->path(), asset_dir_, ec).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    preload(files);
-}
+void TextureCache::preload_folder() { preload(pictures_in(asset_dir_)); }
 
 void TextureCache::decode_ahead_folder() {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(asset_dir_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        files.push_back(std::filesystem::relative(it->path(), asset_dir_, ec).generic_string());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = pictures_in(asset_dir_);
     std::vector<std::string> wanted;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
