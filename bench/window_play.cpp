@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     app->did_finish_launching();
 
     std::vector<Frame> frames;
-    size_t peak_rss = 0, decoded_at_peak = 0;
+    size_t peak_rss = 0, decoded_at_peak = 0, first_rss = 0;
     std::string screen_at_peak;
     double last = 0;
     bool measuring = true;
@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
         const double t = bench::now_s();
         if (last > 0) frames.push_back({(t - last) * 1e3, screen_name()});
         const size_t rss = bench::resident_bytes();
+        if (!first_rss) first_rss = rss;
         if (rss > peak_rss) {
             peak_rss = rss;
             decoded_at_peak = TextureCache::get().decoded_bytes();
@@ -296,7 +297,8 @@ int main(int argc, char** argv) {
     bench::goal("memory",
                 "window: peak RSS " + bench::fmt("%.1f", peak_rss / 1048576.0) + " MB on " + screen_at_peak + " against " +
                     bench::fmt("%.1f", decoded_at_peak / 1048576.0) + " MB of decoded textures alive then: ratio " +
-                    bench::fmt("%.2f", ratio) + "; at the end " + bench::fmt("%.1f", bench::resident_bytes() / 1048576.0) +
+                    bench::fmt("%.2f", ratio) + "; at the first frame " + bench::fmt("%.1f", first_rss / 1048576.0) +
+                    " MB; at the end " + bench::fmt("%.1f", bench::resident_bytes() / 1048576.0) +
                     " MB with " + bench::fmt("%.1f", TextureCache::get().decoded_bytes() / 1048576.0) + " MB decoded",
                 "<= 1.5", decoded_at_peak && ratio <= 1.5);
 
