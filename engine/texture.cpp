@@ -253,8 +253,9 @@ TexturePtr TextureCache::load(const std::string& file) {
     {
         std::unique_lock<std::mutex> lock(impl.mutex);
         if (impl.requested_set.insert(file).second) requested_.push_back(file);
-        impl.used_by[impl.screen].insert(file);
+        // While a scene is being built, what it loads is its own, not the screen's on stage.
         if (impl.scene_building) impl.building.insert(file);
+        else impl.used_by[impl.screen].insert(file);
         impl.ahead.erase(file);
         for (;;) {
             auto it = impl.textures.find(file);
@@ -333,12 +334,15 @@ void TextureCache::screen_changed(const std::string& screen) {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& impl = *impl_;
-        if (!impl.screen.empty()) impl.followed_by[impl.screen].insert(screen);
+        const std::string from = impl.screen;
+        if (!from.empty()) impl.followed_by[from].insert(screen);
         if (impl.scene_building) impl.used_by[screen].insert(impl.building.begin(), impl.building.end());
         impl.building.clear();
         impl.scene_building = false;
         impl.screen = screen;
+        // This screen's, the one it came from (the way back), and those of the screens seen after it.
         std::unordered_set<std::string> keep = impl.used_by[screen];
+        if (from != screen) keep.insert(impl.used_by[from].begin(), impl.used_by[from].end());
         for (const auto& next : impl.followed_by[screen]) {
             const auto& files = impl.used_by[next];
             keep.insert(files.begin(), files.end());

@@ -97,8 +97,8 @@ public:
     void scene_begins();
     // `screen` took the stage, its predecessor has gone. The cache learns which pictures each
     // screen uses and which screens follow which; it lets go of every picture that nothing holds,
-    // except those of this screen and of the screens seen to follow it, and those decoded ahead
-    // and not used yet. With decoding ahead started, the pictures of the screens that may follow
+    // except those of this screen, of the one it came from (the way back) and of the screens seen
+    // to follow it, and those decoded ahead and not used yet. With decoding ahead started, the pictures of the screens that may follow
     // and are not in the cache are decoded again on the workers.
     void screen_changed(const std::string& screen);
     // Drops everything (tests).

@@ -333,18 +333,20 @@ struct KeepStep {
 
 TEST_F(TextureFiles, AtASceneChangeThePicturesOfNoScreenNearGo) {
     // Sides of different lengths: the decoded bytes tell which pictures are there.
-    const std::map<std::string, int> side = {{"a.png", 1}, {"b.png", 2}, {"c.png", 3}, {"held.png", 5}};
+    const std::map<std::string, int> side = {{"a.png", 1}, {"b.png", 2}, {"c.png", 3}, {"d.png", 4}, {"held.png", 6}};
     for (const auto& [f, n] : side) write_png(f, n, n, pattern(n, n));
     auto& cache = TextureCache::get();
     TexturePtr held = cache.load("held.png");  // a node of the first screen keeps it
     const std::vector<KeepStep> steps = {
         {"A", "a.png", {"a.png", "held.png"}},
-        // B is new: A's own picture goes, nothing says A comes after B.
-        {"B", "b.png", {"b.png", "held.png"}},
+        // B is new: A's picture stays for the way back.
+        {"B", "b.png", {"a.png", "b.png", "held.png"}},
         // Back to A: B has been seen to follow A, so B's picture stays for it.
         {"A", "a.png", {"a.png", "b.png", "held.png"}},
-        // C follows A; from C nothing has been seen to follow, so A's and B's go.
-        {"C", "c.png", {"c.png", "held.png"}},
+        // C follows A: A's stays for the way back; B's goes, nothing says B comes after C.
+        {"C", "c.png", {"a.png", "c.png", "held.png"}},
+        // D follows C: only C's and D's own, and the held one.
+        {"D", "d.png", {"c.png", "d.png", "held.png"}},
     };
     for (const KeepStep& step : steps) {
         SCOPED_TRACE(step.screen);
@@ -372,10 +374,12 @@ TEST_F(TextureFiles, PicturesDecodedAheadStayUntilAScreenHasUsedThem) {
     EXPECT_TRUE(cache.requested().empty()) << "decoding ahead is not asking";
     cache.screen_changed("menu");
     EXPECT_EQ(cache.decoded_bytes(), all) << "none used yet: all kept";
-    // The menu uses two of them; leaving it for a new screen lets those two go.
+    // The menu uses two of them: kept on the next screen (the way back), let go on the one after.
     cache.load(files[0]);
     cache.load(files[1]);
     cache.screen_changed("levels");
+    EXPECT_EQ(cache.decoded_bytes(), all);
+    cache.screen_changed("spa");
     EXPECT_EQ(cache.decoded_bytes(), all - 2 * 8 * 8 * 4);
     EXPECT_EQ(cache.load(files[0])->pixels(), pattern(8, 8)) << "a picture let go reads again";
 }
