@@ -190,14 +190,15 @@ struct TextureCacheAccess {
     static TexturePtr decode_file(TextureCache::Impl& impl, const std::string& dir, const std::string& file) {
         std::vector<uint8_t> bytes;
         const char* problem = nullptr;
+        DecodeReport report;
         TexturePtr tex;
         switch (read_whole_file(join_path(dir, file), bytes)) {
         case ReadResult::Missing: problem = "file not found"; break;
         case ReadResult::Empty: problem = "file is empty"; break;
         case ReadResult::TooLarge: problem = "file is too large"; break;
         case ReadResult::Ok:
-            tex = decode_image(bytes.data(), bytes.size(), file);
-            if (!tex) problem = "not a readable image";
+            tex = decode_image(bytes.data(), bytes.size(), file, &report);
+            if (!tex) problem = report.problem.c_str();
             else tex->set_source(join_path(dir, file));
             break;
         }

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as an image file. Run with inputs capped (-max_len=65536): a decoded
-// picture is at most 8192 pixels a side, and what decodes must be a whole RGBA picture of that size.
+// picture is at most kMaxPictureSide pixels a side, and what decodes must be a whole RGBA picture
+// of that size.
 //
 // The decoder checks the CRC of every chunk and drops a file at the first wrong one, which nearly
 // every mutation makes; a PNG is therefore also decoded with the CRCs of its whole chunks put right,
@@ -22,7 +23,8 @@ void check(const uint8_t* data, size_t size) {
     engine::TexturePtr tex = engine::decode_image(data, size, "fuzz.png");
     if (!tex) return;
     const int w = tex->width(), h = tex->height();
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || tex->pixels().size() != size_t(w) * size_t(h) * 4) {
+    const int most = engine::kMaxPictureSide;
+    if (w <= 0 || h <= 0 || w > most || h > most || tex->pixels().size() != size_t(w) * size_t(h) * 4) {
         std::fprintf(stderr, "image_fuzz: %dx%d picture with %zu bytes of pixels\n", w, h, tex->pixels().size());
         std::abort();
     }

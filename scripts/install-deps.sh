@@ -17,12 +17,18 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# libpng's PNG test suite (contrib/pngsuite and contrib/testpngs of its source package), which the
+# picture decoder's conformance test reads from the build tree. Without it that test is skipped.
+sources="$(cd "$(dirname "$0")/.." && pwd)/build/debian-sources"
+if ! "$(dirname "$0")/debian-source.sh" libpng1.6 "$sources" >/dev/null; then
+  echo "install-deps: libpng1.6's source could not be fetched; the PNG suite test will be skipped" >&2
+fi

@@ -19,6 +19,7 @@
 #include "engine/png_writer.h"
 #include "engine/image_file.h"
 #include "engine/texture.h"
+#include "picture_folder_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -205,21 +206,12 @@ TEST_F(TextureFiles, DecodeImageReadsNothingButPng) {
 // The same PNG with its image data in two IDAT chunks, split in the middle of the compressed stream.
 std::vector<uint8_t> with_two_idat_chunks(const std::vector<uint8_t>& png) {
     auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
-    auto chunk = [](const char* type, const uint8_t* data, uint32_t n) {
-        std::vector<uint8_t> c(12 + size_t(n));
-        for (int i = 0; i < 4; ++i) c[i] = uint8_t(n >> (24 - 8 * i));
-        std::memcpy(&c[4], type, 4);
-        if (n) std::memcpy(&c[8], data, n);
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), &c[4], uInt(n + 4));
-        for (int i = 0; i < 4; ++i) c[8 + n + i] = uint8_t(crc >> (24 - 8 * i));
-        return c;
-    };
     std::vector<uint8_t> out(png.begin(), png.begin() + 8);
     for (size_t pos = 8; pos + 12 <= png.size();) {
         const uint32_t n = be32(&png[pos]);
         const uint8_t* data = &png[pos + 8];
         if (std::memcmp(&png[pos + 4], "IDAT", 4) == 0) {
-            for (const auto& part : {chunk("IDAT", data, n / 2), chunk("IDAT", data + n / 2, n - n / 2)})
+            for (const auto& part : {png_chunk("IDAT", data, n / 2), png_chunk("IDAT", data + n / 2, n - n / 2)})
                 out.insert(out.end(), part.begin(), part.end());
         } else {
             out.insert(out.end(), png.begin() + long(pos), png.begin() + long(pos + 12 + n));
