@@ -129,7 +129,8 @@ struct ScreenCase {
     const char* name;
     Scene* (*make)();
     int short_play, long_play;                // amounts of play (items, changes, seconds)
-    std::function<std::string(int)> play;  // plays that much more on the running screen; says what it did
+    // Plays that much more on the running screen (the last time: the end of the play); says what it did.
+    std::function<std::string(int, bool)> play;
 };
 
 struct Growth {
@@ -146,10 +147,10 @@ Growth run_case(const ScreenCase& sc, Output& out, int rounds) {
     frames(2);
     wait(3.0);  // the screen's own start-up (view scale, first animations)
     measure(fresh, out, rounds);
-    sc.play(sc.short_play);
+    sc.play(sc.short_play, false);
     wait(3.0);  // the last celebration dies down
     measure(short_play, out, rounds);
-    const std::string what = sc.play(sc.long_play - sc.short_play);
+    const std::string what = sc.play(sc.long_play - sc.short_play, true);
     wait(3.0);
     measure(long_play, out, rounds);
     const double s = bench::median(short_play.drawn), l = bench::median(long_play.drawn);
@@ -195,7 +196,7 @@ int main() {
     const int rounds = bench::reps(15);
     const ScreenCase cases[] = {
         {"makeup", make_makeup_scene, 30, 500,
-         [](int amount) {
+         [](int amount, bool) {
              auto* m = screen_now<Makeup_screen_playarea>();
              if (!m) return std::string("no screen");
              const int n = put_on_items(*m, {m->lens_tool, m->eye_lash_tool, m->eye_shadow_tool},
@@ -203,7 +204,7 @@ int main() {
              return std::to_string(n) + " items put on";
          }},
         {"dress-up", make_dressup_scene, 30, 500,
-         [](int amount) {
+         [](int amount, bool) {
              auto* d = screen_now<Dressup_playarea>();
              if (!d) return std::string("no screen");
              const int n = put_on_items(*d, {d->dress_button, d->hair_button, d->necklace_button},
@@ -211,7 +212,7 @@ int main() {
              return std::to_string(n) + " items put on";
          }},
         {"photo", make_photo_scene, 10, 500,
-         [](int amount) {
+         [](int amount, bool) {
              auto* p = screen_now<photo_view_playarea>();
              if (!p) return std::string("no screen");
              for (int i = 0; i < amount; ++i) {
@@ -221,15 +222,20 @@ int main() {
              return std::to_string(amount) + " background changes";
          }},
         {"spa", make_spa_scene, 6, 60,
-         [](int amount) {
+         [](int amount, bool last) {
              auto* s = screen_now<spa_screen_playarea>();
              if (!s) return std::string("no screen");
-             // Straight to the steamer's step, its page of the panel in view; then `amount` seconds of moves.
-             s->tool_needto_use = 16;
-             s->tool_panel->set_position(-768.0f * 5, 10);
-             const Vec2 icon = s->tool_panel->to_world_space(s->steamer_icon->position());
-             dir().dispatcher().touch_began(1, icon);
-             frames(1);
+             // Straight to the steamer's step, its page of the panel in view, the steamer taken; then
+             // `amount` seconds of moves, the finger resting on the face in between, lifted at the end.
+             static spa_screen_playarea* holding = nullptr;
+             if (holding != s) {
+                 holding = s;
+                 s->tool_needto_use = 16;
+                 s->tool_panel->set_position(-768.0f * 5, 10);
+                 const Vec2 icon = s->tool_panel->to_world_space(s->steamer_icon->position());
+                 dir().dispatcher().touch_began(1, icon);
+                 frames(1);
+             }
              int peak = 0;
              for (int i = 0; i < 60 * amount; ++i) {
                  const float dx = (i % 40 < 20) ? static_cast<float>(i % 20) * 4 : static_cast<float>(20 - i % 20) * 4;
@@ -237,8 +243,11 @@ int main() {
                  frames(1);
                  peak = std::max(peak, dir().actions().total());
              }
-             dir().dispatcher().touch_ended(1, s->character->position());
-             frames(1);
+             if (last) {
+                 dir().dispatcher().touch_ended(1, s->character->position());
+                 frames(1);
+                 holding = nullptr;
+             }
              wait(4.0);  // the last stacked rises end
              return std::to_string(amount) + " s of steamer moves, up to " + std::to_string(peak) + " actions at once";
          }},
