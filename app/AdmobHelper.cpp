@@ -1,5 +1,9 @@
 #include "app/AdmobHelper.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "app/globals.h"
 #include "engine/host_lookup.h"
 #include "engine/log.h"
@@ -71,13 +75,34 @@ constexpr HostCall kShowAchievements{"showAchievements", "()V", "showAchievement
 constexpr HostCall kShowLeaderboards{"showLeaderBoard", "()V", "showLeaderBoard leaderboard"};
 constexpr HostCall kShowLeaderboard{"showLeaderboard", "()V", "showLeaderboard leaderboard"};
 
+
+// The share of the screen height the host leaves to the game is above 0 and at most 1; any other
+// answer (0, negative, above 1, not a number, infinite) would shrink every screen to nothing, turn
+// it over or blow it up, and is taken as 1.0, with one log line for as long as the host keeps
+// giving that same answer.
+float usable_scale(float answer) {
+    if (std::isfinite(answer) && answer > 0.0f && answer <= 1.0f) return answer;
+    static uint32_t last_refused = 0;
+    static bool refused_before = false;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &answer, sizeof bits);
+    if (!refused_before || bits != last_refused)
+        engine::log("host scale %f is no share of the screen height; taken as 1.0", static_cast<double>(answer));
+    refused_before = true;
+    last_refused = bits;
+    return 1.0f;
+}
+
 }  // namespace
 
 void AdmobHelper::getScale_View() {
-    bool found = with_host_method("getScaleLevel", "()F", [](engine::HostMethod& m) {
-        scale_view = m.env->CallStaticFloatMethod(m.cls, m.id);
+    float answer = 1.0f;
+    bool found = with_host_method("getScaleLevel", "()F", [&answer](engine::HostMethod& m) {
+        answer = m.env->CallStaticFloatMethod(m.cls, m.id);
     });
-    if (found) engine::log("Get Scale Height %f", static_cast<double>(scale_view));
+    if (!found) return;
+    scale_view = usable_scale(answer);
+    engine::log("Get Scale Height %f", static_cast<double>(scale_view));
 }
 
 void AdmobHelper::exitDialog() { call_host(kExitDialog); }

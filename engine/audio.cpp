@@ -30,6 +30,7 @@ void RecordingAudio::pause_music() {
 
 int RecordingAudio::play_effect(const std::string& file, bool loop) {
     calls_.push_back({"play_effect", file, loop, effects_volume_});
+    if (loop) loops_.push_back({next_id_, file});
     return next_id_++;
 }
 
@@ -38,7 +39,27 @@ void RecordingAudio::set_effects_volume(float v) {
     effects_volume_ = clamp01(v);
 }
 
-void RecordingAudio::stop_all_effects() { calls_.push_back({"stop_all_effects", "", false, 0}); }
+void RecordingAudio::stop_all_effects() {
+    calls_.push_back({"stop_all_effects", "", false, 0});
+    loops_.clear();
+}
+
+void RecordingAudio::stop_effect(int id) {
+    std::string file;
+    for (auto it = loops_.begin(); it != loops_.end(); ++it)
+        if (it->first == id) {
+            file = it->second;
+            loops_.erase(it);
+            break;
+        }
+    calls_.push_back({"stop_effect", file, false, static_cast<float>(id)});
+}
+
+std::vector<std::string> RecordingAudio::loops_playing() const {
+    std::vector<std::string> out;
+    for (const auto& l : loops_) out.push_back(l.second);
+    return out;
+}
 
 int RecordingAudio::effects_played(const std::string& file) const {
     return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) {

@@ -2,6 +2,7 @@
 // Sound: one background music track and any number of sound effects, by file name.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -19,13 +20,18 @@ public:
     virtual void set_effects_volume(float v) = 0; // 0..1
     virtual float effects_volume() const = 0;
     virtual void stop_all_effects() = 0;
+    // Stops the one effect that play_effect returned `id` for (0: nothing). A back-end that cannot
+    // stop a single effect stops them all.
+    virtual void stop_effect(int id) {
+        if (id != 0) stop_all_effects();
+    }
 };
 
 // One call made on the audio, as the recording back-end keeps it.
 struct AudioCall {
     std::string op;      // "play_music", "music_volume", "resume_music", "pause_music", "play_effect",
-                         // "effects_volume", "stop_all_effects"
-    std::string file;    // for play_*
+                         // "effects_volume", "stop_all_effects", "stop_effect"
+    std::string file;    // for play_*, and the file of the stopped effect
     bool loop = false;
     float value = 0;     // for *_volume the volume asked for; for play_effect / play_music the effects /
                          // music volume in force at the time (volumes in force are clamped to 0..1)
@@ -43,8 +49,11 @@ public:
     void set_effects_volume(float v) override;
     float effects_volume() const override { return effects_volume_; }
     void stop_all_effects() override;
+    void stop_effect(int id) override;
 
     const std::vector<AudioCall>& calls() const { return calls_; }
+    // The files of the looping effects that would still be playing now.
+    std::vector<std::string> loops_playing() const;
     void clear() { calls_.clear(); }
     // Effects played with `file` (any volume) / audible ones (effects volume above 0).
     int effects_played(const std::string& file) const;
@@ -58,6 +67,7 @@ private:
     bool music_playing_ = false;
     std::string music_file_;
     int next_id_ = 1;
+    std::vector<std::pair<int, std::string>> loops_;  // looping effects not stopped yet, by id
 };
 
 // SDL_mixer back-end: mp3 and wav, files looked up in asset_dir. A missing file is logged once (per

@@ -80,6 +80,7 @@ void Director::run_for(double seconds) {
 }
 
 void Director::draw(Canvas& canvas) {
+    ++draws_;
     if (running_) running_->visit(canvas, Affine::identity());
 }
 

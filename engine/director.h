@@ -61,6 +61,8 @@ public:
 
     // --- drawing ------------------------------------------------------------------------------
     void draw(Canvas& canvas);
+    // How many times the stage has been drawn (what a frame's drawing budgets count by).
+    uint64_t draw_count() const { return draws_; }
     // The canvas the front-end draws frames on (null headless until a picture is asked for);
     // render targets draw with it.
     void set_canvas(Canvas* c) { canvas_ = c; }
@@ -80,6 +82,7 @@ private:
     Scene* next_ = nullptr;
     bool animating_ = true;
     uint64_t frames_ = 0;
+    uint64_t draws_ = 0;
     int64_t time_ns_ = 0;
     Scheduler scheduler_;
     ActionManager actions_;

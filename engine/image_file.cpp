@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/file_reading.h"
+
 namespace engine {
 
 namespace {
@@ -50,22 +52,14 @@ PngChunks complete_png_chunks(const uint8_t* data, size_t size) {
 }  // namespace
 
 ReadResult read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return ReadResult::Missing;
-    out.clear();
-    uint8_t buf[1 << 16];
-    size_t n;
-    ReadResult result = ReadResult::Ok;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out.size() + n > kMaxImageFileBytes) {
-            result = ReadResult::TooLarge;
-            break;
-        }
-        out.insert(out.end(), buf, buf + n);
+    switch (read_regular_file(path, kMaxImageFileBytes, out).status) {
+    case FileStatus::Ok: return out.empty() ? ReadResult::Empty : ReadResult::Ok;
+    case FileStatus::Missing: return ReadResult::Missing;
+    case FileStatus::NotAFile: return ReadResult::NotAFile;
+    case FileStatus::TooLarge: return ReadResult::TooLarge;
+    case FileStatus::Unreadable: break;
     }
-    std::fclose(f);
-    if (result == ReadResult::Ok && out.empty()) result = ReadResult::Empty;
-    return result;
+    return ReadResult::Unreadable;
 }
 
 namespace {

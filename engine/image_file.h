@@ -16,9 +16,10 @@
 
 namespace engine {
 
-enum class ReadResult { Ok, Missing, Empty, TooLarge };
+enum class ReadResult { Ok, Missing, Empty, TooLarge, NotAFile, Unreadable };
 
-// Reads a whole image file into `out`, refusing files far larger than any art of the game.
+// Reads a whole image file into `out`, refusing files far larger than any art of the game. A pipe,
+// a device, a socket or a directory in its place is NotAFile, found out without waiting on it.
 ReadResult read_whole_file(const std::string& path, std::vector<uint8_t>& out);
 
 // The longest side a picture may have. Screens are 768 x 1024 design units and the largest

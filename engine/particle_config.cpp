@@ -1,5 +1,6 @@
 #include "engine/particle_config.h"
 
+#include "engine/file_reading.h"
 #include "engine/image_file.h"
 #include "engine/texture.h"
 
@@ -446,30 +447,10 @@ ParticleConfigPtr parse_particle_config(const uint8_t* data, size_t size, const 
 }
 
 ParticleConfigPtr load_particle_config(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        log("particle file %s: cannot be opened", path.c_str());
-        return nullptr;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[64 * 1024];
-    size_t n = 0;
-    bool too_big = false;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + n > ParticleConfig::kMaxFileBytes) {
-            too_big = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (too_big) {
-        log("particle file %s: larger than %zu bytes", path.c_str(), ParticleConfig::kMaxFileBytes);
-        return nullptr;
-    }
-    if (failed) {
-        log("particle file %s: cannot be read", path.c_str());
+    const FileCheck check = read_regular_file(path, ParticleConfig::kMaxFileBytes, bytes);
+    if (!check.ok()) {
+        log("particle file %s: %s", path.c_str(), check.status == FileStatus::Missing ? "cannot be opened" : check.why.c_str());
         return nullptr;
     }
     return parse_particle_config(bytes.data(), bytes.size(), path);

@@ -1,9 +1,11 @@
 #include "engine/particle_emitter.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/director.h"
 #include "engine/particle_config.h"
 #include "engine/particle_system.h"
 #include "engine/texture.h"
@@ -32,6 +34,27 @@ TexturePtr texture_of(const ParticleConfigPtr& config) {
     }
     if (!config->texture_file.empty()) return TextureCache::get().load(config->texture_file);
     return nullptr;
+}
+
+// What the effects drawn in one pass over the stage have covered, and how many of them drew: each
+// effect's share of the frame's budget is the budget over the number of effects that drew in the
+// pass before (or in this one, when more draw now).
+struct FramePass {
+    uint64_t pass = ~uint64_t(0);
+    int drawing_now = 0, drawing_before = 0;
+    float covered = 0;
+};
+
+FramePass& frame_pass() {
+    static FramePass f;
+    const uint64_t pass = Director::get().draw_count();
+    if (f.pass != pass) {
+        f.drawing_before = f.pass + 1 == pass ? f.drawing_now : 0;
+        f.drawing_now = 0;
+        f.covered = 0;
+        f.pass = pass;
+    }
+    return f;
 }
 
 }  // namespace
@@ -69,7 +92,16 @@ void ParticleEmitter::tick(float dt) {
 void ParticleEmitter::draw(Canvas& canvas, const Affine&) {
     if (system_->count() == 0) return;
     const Size image = texture_ ? Size{static_cast<float>(texture_->width()), static_cast<float>(texture_->height())} : Size{};
-    system_->fill_vertices(vertices_, image, Affine::identity());
+    const Size view = Director::get().win_size();
+    const float view_area = view.width * view.height;
+    FramePass& frame = frame_pass();
+    ++frame.drawing_now;
+    const float share = kMaxCoverPerFrame * view_area / float(std::max(frame.drawing_now, frame.drawing_before));
+    const float left = kMaxCoverPerFrame * view_area - frame.covered;
+    // An effect draws at least one particle while the frame has budget left: it may be all there is.
+    const CoverBudget budget{{{0, 0}, view}, std::min({kMaxCoverPerEffect * view_area, share, left}), left > 0};
+    frame.covered += system_->fill_vertices(vertices_, image, Affine::identity(), budget);
+    if (vertices_.empty()) return;
     canvas.draw_triangles(texture_.get(), vertices_, config_ ? config_->blend : Blend::Alpha);
 }
 

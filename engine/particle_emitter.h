@@ -16,6 +16,14 @@ class ParticleSystem;
 
 class ParticleEmitter : public Node {
 public:
+    // What drawing may cost, in areas of the whole view covered by particles: one effect at most
+    // kMaxCoverPerEffect, all the effects of a frame together at most kMaxCoverPerFrame (shared
+    // evenly among those that draw). Past it, fewer of an effect's particles are drawn; while the
+    // frame has budget left, every effect draws at least one, so a frame covers at most
+    // kMaxCoverPerFrame views and one particle more.
+    static constexpr float kMaxCoverPerEffect = 1.0f;
+    static constexpr float kMaxCoverPerFrame = 2.0f;
+
     // Never null: a missing or broken file gives an emitter that shows nothing (and one log line).
     static ParticleEmitter* create(const std::string& plist_file);
     using Node::init;

@@ -40,6 +40,7 @@ void ParticleSystem::reset() {
     count_ = 0;
     emit_debt_ = 0;
     elapsed_ = 0;
+    born_ = 0;
     emitting_ = !pool_.empty();
 }
 
@@ -53,11 +54,11 @@ void ParticleSystem::update(float dt, Vec2 emitter) {
         double span = dt;
         if (c.duration >= 0) span = std::min(span, std::max(0.0, double(c.duration) - elapsed_));
         emit_debt_ += double(c.emission_rate) * span;
-        while (emit_debt_ >= 1.0 && count_ < pool_.size()) {
+        for (int born = 0; emit_debt_ >= 1.0 && count_ < pool_.size() && born < kMaxEmissionsPerUpdate; ++born) {
             emit(emitter);
             emit_debt_ -= 1.0;
         }
-        // A full pool drops what it cannot hold rather than saving up a burst.
+        // A full pool (or a full update) drops what it cannot hold rather than saving up a burst.
         emit_debt_ = std::min(emit_debt_, 1.0);
     }
     elapsed_ += dt;
@@ -81,6 +82,7 @@ void ParticleSystem::emit(Vec2 emitter) {
     Random& rng = Random::shared();
     Particle& p = pool_[count_++];
     p = Particle{};
+    ++born_;
 
     p.life = std::max(0.0f, draw(c.life, rng));
     const float inv_life = p.life > 0 ? 1.0f / p.life : 0.0f;
@@ -143,9 +145,18 @@ void ParticleSystem::advance(Particle& p, float dt) const {
 }
 
 void ParticleSystem::fill_vertices(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas) const {
+    fill(out, image, to_canvas, nullptr);
+}
+
+float ParticleSystem::fill_vertices(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas,
+                                    const CoverBudget& budget) const {
+    return fill(out, image, to_canvas, &budget);
+}
+
+float ParticleSystem::fill(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas,
+                           const CoverBudget* budget) const {
     out.clear();
-    if (count_ == 0) return;
-    out.reserve(count_ * 6);
+    if (count_ == 0) return 0;
     // Half extents of a quad of side 1, keeping the image's proportions.
     float hw = 0.5f, hh = 0.5f;
     if (image.width > 0 && image.height > 0) {
@@ -155,21 +166,57 @@ void ParticleSystem::fill_vertices(std::vector<ColoredVertex>& out, Size image, 
             hw = 0.5f * image.width / image.height;
         }
     }
-    for (size_t i = 0; i < count_; ++i) {
-        const Particle& p = pool_[i];
-        // Straight colours: a canvas drawing with the premultiplied blend scales them itself.
-        const Color4B col{to_byte(p.color.r), to_byte(p.color.g), to_byte(p.color.b), to_byte(p.color.a)};
-
+    // A particle's four corners on the canvas: bottom left, bottom right, top right, top left.
+    auto corners = [&](const Particle& p, Vec2 (&c)[4]) {
         // Clockwise turn: x' = x cos + y sin, y' = -x sin + y cos.
         const float rad = p.rotation * kDegToRad;
         const float cs = std::cos(rad), sn = std::sin(rad);
         const float w = hw * p.size, h = hh * p.size;
-        auto corner = [&](float x, float y, float u, float v) {
-            Vec2 local{p.pos.x + x * cs + y * sn, p.pos.y - x * sn + y * cs};
-            return ColoredVertex{to_canvas.apply(local), col, u, v};
-        };
-        const ColoredVertex bl = corner(-w, -h, 0, 1), br = corner(w, -h, 1, 1);
-        const ColoredVertex tr = corner(w, h, 1, 0), tl = corner(-w, h, 0, 0);
+        const float xs[4] = {-w, w, w, -w}, ys[4] = {-h, -h, h, h};
+        for (int k = 0; k < 4; ++k)
+            c[k] = to_canvas.apply({p.pos.x + xs[k] * cs + ys[k] * sn, p.pos.y - xs[k] * sn + ys[k] * cs});
+    };
+
+    // With a budget: what each particle covers of the view, and which share of them to draw.
+    float total = 0, keep = 1;
+    if (budget) {
+        cover_.resize(count_);
+        const Rect& v = budget->view;
+        for (size_t i = 0; i < count_; ++i) {
+            Vec2 c[4];
+            corners(pool_[i], c);
+            float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+            for (const Vec2& q : c) {
+                x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+                y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+            }
+            const float w = std::min(x1, v.max_x()) - std::max(x0, v.min_x());
+            const float h = std::min(y1, v.max_y()) - std::max(y0, v.min_y());
+            cover_[i] = w > 0 && h > 0 ? w * h : 0;  // NaN corners cover nothing
+            total += cover_[i];
+        }
+        if (total > budget->max_cover) keep = total > 0 ? budget->max_cover / total : 0;
+    }
+
+    out.reserve(count_ * 6);
+    float drawn = 0, share = 1;  // `share` starts full: the first particle that shows is a candidate
+    for (size_t i = 0; i < count_; ++i) {
+        if (budget) {
+            if (cover_[i] <= 0) continue;
+            // Every 1/keep-th particle, so that what is left of the effect is spread like all of it.
+            share += keep;
+            if (share < 1) continue;
+            share -= 1;
+            const bool first_anyway = budget->at_least_one && drawn == 0;
+            if (drawn + cover_[i] > budget->max_cover && !first_anyway) continue;
+            drawn += cover_[i];
+        }
+        const Particle& p = pool_[i];
+        // Straight colours: a canvas drawing with the premultiplied blend scales them itself.
+        const Color4B col{to_byte(p.color.r), to_byte(p.color.g), to_byte(p.color.b), to_byte(p.color.a)};
+        Vec2 c[4];
+        corners(p, c);
+        const ColoredVertex bl{c[0], col, 0, 1}, br{c[1], col, 1, 1}, tr{c[2], col, 1, 0}, tl{c[3], col, 0, 0};
         out.push_back(bl);
         out.push_back(br);
         out.push_back(tr);
@@ -177,6 +224,7 @@ void ParticleSystem::fill_vertices(std::vector<ColoredVertex>& out, Size image, 
         out.push_back(tr);
         out.push_back(tl);
     }
+    return drawn;
 }
 
 }  // namespace engine

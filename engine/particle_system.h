@@ -4,6 +4,7 @@
 // the caller passes the emitter position in whatever space the particles should live in, and an
 // affine that takes that space to the canvas when it asks for vertices.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,22 @@ struct Particle {
     float rotation_delta = 0;
 };
 
+// What drawing an effect may cost: the area its particles cover on the view (each particle's box,
+// clipped to the view), at most `max_cover` area units. Past it, an even share of the particles is
+// drawn; with `at_least_one`, the first particle that shows is drawn even when it alone covers
+// more. Particles wholly outside the view are left out.
+struct CoverBudget {
+    Rect view;
+    float max_cover = 0;
+    bool at_least_one = false;
+};
+
 class ParticleSystem {
 public:
+    // At most this many particles are born in one update, whatever the rate owes: a lifespan of
+    // next to nothing with a huge rate would otherwise refill the whole pool every frame.
+    static constexpr int kMaxEmissionsPerUpdate = 250;
+
     // The pool is allocated here, once, for the effect's maxParticles. A null config makes an
     // emitter that is finished from the start.
     explicit ParticleSystem(ParticleConfigPtr config);
@@ -61,6 +76,8 @@ public:
     std::span<const Particle> particles() const { return {pool_.data(), count_}; }
     size_t count() const { return count_; }
     size_t capacity() const { return pool_.size(); }
+    // Particles born since creation or reset.
+    uint64_t born() const { return born_; }
     // Null only for an emitter made without an effect.
     const ParticleConfigPtr& config() const { return config_; }
 
@@ -69,17 +86,23 @@ public:
     // `image` is the particle image's size (its aspect shapes the quads; a particle's size is the
     // quad's longer side); an empty size gives square quads.
     void fill_vertices(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas) const;
+    // The same within a budget; returns the area covered by what it put in `out`.
+    float fill_vertices(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas,
+                        const CoverBudget& budget) const;
 
 private:
     void emit(Vec2 emitter);
     void advance(Particle& p, float dt) const;
+    float fill(std::vector<ColoredVertex>& out, Size image, const Affine& to_canvas, const CoverBudget* budget) const;
 
     ParticleConfigPtr config_;
     std::vector<Particle> pool_;
     size_t count_ = 0;
     double emit_debt_ = 0;  // particles owed by the rate, not yet emitted
     double elapsed_ = 0;
+    uint64_t born_ = 0;
     bool emitting_ = false;
+    mutable std::vector<float> cover_;  // per live particle, while a budgeted fill runs
 };
 
 }  // namespace engine

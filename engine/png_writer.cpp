@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/temporary_file.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -199,7 +200,7 @@ std::mutex& file_write_mutex() {
 
 bool write_file(const std::string& path, int width, int height, const uint8_t* rgba) {
     std::lock_guard<std::mutex> lock(file_write_mutex());
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = temporary_name_for(path);
     Sink sink;
     sink.file = std::fopen(tmp.c_str(), "wb");
     if (!sink.file) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/audio.h"
+#include "engine/file_reading.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -58,9 +59,11 @@ public:
             Mix_FreeMusic(music_);
             music_ = nullptr;
         }
-        music_ = Mix_LoadMUS(path(file).c_str());
+        FileCheck check;
+        SDL_RWops* rw = rw_open_regular_file(path(file), check);
+        music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
         if (!music_) {
-            missing(file);
+            missing(file, rw ? Mix_GetError() : check.why.c_str());
             return;
         }
         if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) log("audio: cannot play %s (%s)", file.c_str(), Mix_GetError());
@@ -98,6 +101,9 @@ public:
     void stop_all_effects() override {
         if (open_) Mix_HaltChannel(-1);
     }
+    void stop_effect(int id) override {
+        if (open_ && id > 0) Mix_HaltChannel(id - 1);
+    }
 
 private:
     std::string path(const std::string& file) const {
@@ -108,14 +114,16 @@ private:
     Mix_Chunk* effect(const std::string& file) {
         auto it = chunks_.find(file);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path(file).c_str());
-        if (!chunk) missing(file);
+        FileCheck check;
+        SDL_RWops* rw = rw_open_regular_file(path(file), check);
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!chunk) missing(file, rw ? Mix_GetError() : check.why.c_str());
         chunks_.emplace(file, chunk);
         return chunk;
     }
 
-    void missing(const std::string& file) {
-        if (reported_.insert(file).second) log("audio: cannot load %s (%s)", file.c_str(), Mix_GetError());
+    void missing(const std::string& file, const char* why) {
+        if (reported_.insert(file).second) log("audio: cannot load %s (%s)", file.c_str(), why);
     }
 
     std::string asset_dir_;

@@ -1,15 +1,20 @@
 #include "engine/settings_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "engine/file_reading.h"
 #include "engine/log.h"
+#include "engine/temporary_file.h"
 
 namespace engine {
 namespace {
@@ -50,38 +55,27 @@ bool parse_value(const std::string& s, int& out) {
 enum class ReadResult { ok, missing, failed };
 
 ReadResult read_file(const std::string& path, std::string& text, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::missing;
-        why = std::string("cannot open: ") + std::strerror(errno);
+    std::vector<uint8_t> bytes;
+    const FileCheck check = read_regular_file(path, kMaxFileBytes, bytes);
+    if (check.status == FileStatus::Missing) return ReadResult::missing;
+    if (!check.ok()) {
+        why = check.why;
         return ReadResult::failed;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
-        return ReadResult::failed;
-    }
-    text.clear();
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::string("cannot read: ") + std::strerror(errno);
-            ::close(fd);
-            return ReadResult::failed;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > kMaxFileBytes) {
-            why = "file too large";
-            ::close(fd);
-            return ReadResult::failed;
-        }
-    }
-    ::close(fd);
+    text.assign(bytes.begin(), bytes.end());
     return ReadResult::ok;
+}
+
+// The number of a kept copy, from its name "<file>.broken.<n>"; 0 for any other name.
+unsigned kept_number(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.size() - prefix.size() > 9 || name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    unsigned n = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        n = n * 10 + unsigned(name[i] - '0');
+    }
+    return n;
 }
 
 bool write_all(int fd, const std::string& data) {
@@ -212,6 +206,7 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, int>& v
 void SettingsStore::open(const std::string& dir) {
     dir_ = dir;
     values_.clear();
+    remove_stale_temporaries(dir);
     const std::string path = file_path();
     std::string text, why;
     ReadResult r = read_file(path, text, why);
@@ -224,14 +219,47 @@ void SettingsStore::open(const std::string& dir) {
         }
     }
     // Keep the broken file for a look later; the game starts over with every key at 0.
-    const std::string aside = path + kBrokenSuffix;
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+    std::string aside;
+    if (keep_aside(aside)) {
         log("settings: %s is broken (%s); kept as %s, every key starts at 0", path.c_str(), why.c_str(),
             aside.c_str());
     } else {
         log("settings: %s is broken (%s) and could not be kept aside (%s); every key starts at 0",
             path.c_str(), why.c_str(), std::strerror(errno));
     }
+}
+
+std::vector<std::string> SettingsStore::kept_broken_files() const {
+    namespace fs = std::filesystem;
+    const std::string prefix = std::string(kFileName) + kBrokenSuffix + ".";
+    std::vector<std::pair<unsigned, std::string>> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_.empty() ? "." : dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (unsigned n = kept_number(name, prefix)) kept.emplace_back(n, it->path().string());
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> paths;
+    for (auto& [n, p] : kept) paths.push_back(std::move(p));
+    return paths;
+}
+
+bool SettingsStore::keep_aside(std::string& aside) {
+    namespace fs = std::filesystem;
+    // Numbered after the newest copy kept so far; past kKeptBroken copies, the oldest go.
+    const std::vector<std::string> kept = kept_broken_files();
+    const std::string prefix = std::string(kFileName) + kBrokenSuffix + ".";
+    unsigned next = 1;
+    if (!kept.empty()) next = kept_number(fs::path(kept.back()).filename().string(), prefix) + 1;
+    aside = file_path() + kBrokenSuffix + "." + std::to_string(next);
+    if (std::rename(file_path().c_str(), aside.c_str()) != 0) return false;
+    const int saved = errno;
+    for (size_t i = 0; i + kKeptBroken < kept.size() + 1; ++i) {
+        std::error_code ec;
+        fs::remove_all(kept[i], ec);
+    }
+    errno = saved;
+    return true;
 }
 
 int SettingsStore::get_int(const std::string& key) const {
@@ -253,7 +281,7 @@ bool SettingsStore::flush() {
         return false;
     }
     const std::string path = file_path();
-    const std::string temp = path + kTempSuffix;
+    const std::string temp = temporary_name_for(path);
     const std::string text = serialize(values_);
     const char* step = nullptr;
 

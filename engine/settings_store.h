@@ -9,24 +9,29 @@
 // a header line, one "key=value" line per key (keys sorted, names of [A-Za-z0-9_] only, values 32-bit
 // decimal integers), and a last line with the CRC-32 of every byte before it, each line ending in
 // '\n'. Anything else is a broken file.
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.ini";
-    // Where a broken file is kept aside, and the temporary file a flush writes before renaming it.
+    // A broken file is kept aside as "settings.ini.broken.<n>", n counting up from 1; the last
+    // kKeptBroken of them are kept, the oldest go first. A flush writes a temporary file of the
+    // process's own (engine/temporary_file.h) and renames it over the file.
     static constexpr const char* kBrokenSuffix = ".broken";
-    static constexpr const char* kTempSuffix = ".tmp";
+    static constexpr size_t kKeptBroken = 3;
 
     // The one store of the app.
     static SettingsStore* shared();
 
     // Points the store at a writable directory (which must exist) and reads its file. A missing file
     // is a first launch: every key reads 0, nothing is logged. A broken or unreadable file is logged
-    // once, kept aside under another name, and every key then reads 0.
+    // once, kept aside under another name, and every key then reads 0. Temporary files that games
+    // no longer running left in the directory are removed.
     void open(const std::string& dir);
     const std::string& dir() const { return dir_; }
     std::string file_path() const;
@@ -39,6 +44,8 @@ public:
     bool flush();
 
     const std::map<std::string, int>& values() const { return values_; }
+    // The broken files kept aside in the directory, oldest first.
+    std::vector<std::string> kept_broken_files() const;
 
     static bool valid_key(const std::string& key);
     // The file's text for a set of values, and its reading; parse returns false (with a reason) for
@@ -47,6 +54,7 @@ public:
     static bool parse(const std::string& text, std::map<std::string, int>& values, std::string& why);
 
 private:
+    bool keep_aside(std::string& aside);
     std::string dir_;
     std::map<std::string, int> values_;
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/file_reading.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -55,9 +56,11 @@ TTF_Font* font_for(const std::string& file, int size) {
     Fonts& f = fonts();
     auto it = f.open.find({file, size});
     if (it != f.open.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(resolve(file).c_str(), size);
+    FileCheck check;
+    SDL_RWops* rw = rw_open_regular_file(resolve(file), check);
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!font) {
-        const std::string why = TTF_GetError();
+        const std::string why = rw ? TTF_GetError() : check.why;
         std::string used;
         for (const auto& path : fallback_font_paths()) {
             font = TTF_OpenFont(path.c_str(), size);

@@ -17,6 +17,7 @@
 #endif
 #include <unordered_set>
 
+#include "engine/file_reading.h"
 #include "engine/image_file.h"
 #include "engine/log.h"
 
@@ -41,6 +42,17 @@ TexturePtr make_placeholder(const std::string& name) {
         }
     }
     return std::make_shared<Texture>(n, n, std::move(px), name, true);
+}
+
+// What a PNG will take once decoded (width * height * 4), from its header; 0 when it has none, or
+// when the decoder refuses it from its header alone (larger than kMaxPictureSide).
+size_t decoded_size_of_png(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return 0;
+    auto be32 = [&](size_t at) {
+        return (size_t(bytes[at]) << 24) | (size_t(bytes[at + 1]) << 16) | (size_t(bytes[at + 2]) << 8) | size_t(bytes[at + 3]);
+    };
+    const size_t w = be32(16), h = be32(20), side = kMaxPictureSide;
+    return w > side || h > side ? 0 : w * h * 4;
 }
 
 std::string join_path(const std::string& dir, const std::string& file) {
@@ -163,6 +175,23 @@ struct TextureCache::Impl {
     int idle_or_gone = 0;  // workers that have left their loop, ready to be joined
     int running = 0;
     bool stopping = false;
+    // The budget of decoded pictures: what the textures in the cache hold, plus what the decodes
+    // under way will add, stays within `budget`.
+    size_t budget = TextureCache::kDefaultDecodedBudget;
+    size_t reserved = 0;  // for decodes under way
+
+    // The placeholders of refused files are small and are not pictures of the art: they do not count.
+    size_t held() const {
+        size_t sum = 0;
+        for (const auto& [name, tex] : textures)
+            if (!tex->is_placeholder()) sum += size_t(tex->width()) * tex->height() * 4;
+        return sum;
+    }
+    // A texture enters the cache and gives back what its decode had reserved.
+    void insert(const std::string& file, TexturePtr tex, size_t reservation) {
+        textures[file] = std::move(tex);
+        reserved -= reservation;
+    }
 
     // The keeping policy (see screen_changed).
     std::string screen;  // the screen on stage
@@ -187,20 +216,42 @@ struct TextureCacheAccess {
     static TextureCache::Impl& impl(TextureCache& c) { return *c.impl_; }
 
     // Reads and decodes one file, without holding the cache's lock. Logs a failure once per file.
-    static TexturePtr decode_file(TextureCache::Impl& impl, const std::string& dir, const std::string& file) {
+    // `reservation` is what the decode took from the budget; insert() gives it back.
+    static TexturePtr decode_file(TextureCache::Impl& impl, const std::string& dir, const std::string& file,
+                                  size_t& reservation) {
         std::vector<uint8_t> bytes;
-        const char* problem = nullptr;
+        std::string problem;
         DecodeReport report;
         TexturePtr tex;
-        switch (read_whole_file(join_path(dir, file), bytes)) {
+        const std::string path = join_path(dir, file);
+        reservation = 0;
+        switch (read_whole_file(path, bytes)) {
         case ReadResult::Missing: problem = "file not found"; break;
         case ReadResult::Empty: problem = "file is empty"; break;
         case ReadResult::TooLarge: problem = "file is too large"; break;
-        case ReadResult::Ok:
+        case ReadResult::NotAFile: problem = describe_non_file(path); break;
+        case ReadResult::Unreadable: problem = "file cannot be read"; break;
+        case ReadResult::Ok: {
+            const size_t need = decoded_size_of_png(bytes);
+            {
+                std::lock_guard<std::mutex> lock(impl.mutex);
+                const size_t used = impl.held() + impl.reserved;
+                if (need > impl.budget || used > impl.budget - need) {
+                    char why[160];
+                    std::snprintf(why, sizeof why,
+                                  "over the budget of decoded pictures (it needs %.1f MB, %.1f of %.1f MB are taken)",
+                                  double(need) / (1 << 20), double(used) / (1 << 20), double(impl.budget) / (1 << 20));
+                    problem = why;
+                    break;
+                }
+                impl.reserved += need;
+                reservation = need;
+            }
             tex = decode_image(bytes.data(), bytes.size(), file, &report);
-            if (!tex) problem = report.problem.c_str();
-            else tex->set_source(join_path(dir, file));
+            if (!tex) problem = report.problem;
+            else tex->set_source(path);
             break;
+        }
         }
         if (tex) return tex;
         bool first;
@@ -208,7 +259,7 @@ struct TextureCacheAccess {
             std::lock_guard<std::mutex> lock(impl.mutex);
             first = impl.reported.insert(file).second;
         }
-        if (first) engine::log("Cannot load image \"%s\": %s", file.c_str(), problem);
+        if (first) engine::log("Cannot load image \"%s\": %s", file.c_str(), problem.c_str());
         return make_placeholder(file);
     }
 
@@ -222,10 +273,11 @@ struct TextureCacheAccess {
             std::string file = std::move(impl->queue.front());
             impl->queue.pop_front();
             lock.unlock();
-            TexturePtr tex = decode_file(*impl, dir, file);
+            size_t reservation = 0;
+            TexturePtr tex = decode_file(*impl, dir, file, reservation);
             tex->find_silhouette();  // while its pixels are at hand, off the frame loop
             lock.lock();
-            impl->textures[file] = std::move(tex);
+            impl->insert(file, std::move(tex), reservation);
             impl->in_flight.erase(file);
             impl->done.notify_all();
         }
@@ -275,10 +327,11 @@ TexturePtr TextureCache::load(const std::string& file) {
         }
         dir = asset_dir_;
     }
-    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file);
+    size_t reservation = 0;
+    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file, reservation);
     std::lock_guard<std::mutex> lock(impl.mutex);
     impl.in_flight.erase(file);
-    impl.textures[file] = tex;
+    impl.insert(file, tex, reservation);
     impl.done.notify_all();
     return tex;
 }
@@ -396,6 +449,11 @@ size_t TextureCache::decoded_bytes() const {
     size_t sum = 0;
     for (const auto& [name, tex] : impl_->textures) sum += size_t(tex->width()) * tex->height() * 4;
     return sum;
+}
+
+void TextureCache::set_decoded_budget(size_t bytes) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->budget = bytes;
 }
 
 }  // namespace engine

@@ -67,8 +67,9 @@ std::vector<uint8_t> take_picture_buffer(size_t bytes);
 // Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
 void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
 
-// One decode per file name. A missing, empty or broken file is logged once (naming the file) and
-// replaced by a visible placeholder of kPlaceholderSize, so screens still draw and hit tests work.
+// One decode per file name. A missing, empty or broken file, or one that is no file at all (a
+// directory, a pipe), is logged once (naming the file and what is wrong) and replaced by a visible
+// placeholder of kPlaceholderSize, so screens still draw and hit tests work.
 class TextureCache {
 public:
     static constexpr int kPlaceholderSize = 64;
@@ -108,6 +109,14 @@ public:
     const std::vector<std::string>& requested() const { return requested_; }
     // Sum of width*height*4 of the textures alive now.
     size_t decoded_bytes() const;
+
+    // All the decoded pictures in the cache together stay within a budget of bytes (width *
+    // height * 4 each, decodes under way included). A picture that would pass it is not decoded:
+    // it shows as the placeholder, and the log says so once. The stock pack decodes to about
+    // 137 MB; a quarter of a gigabyte holds it with room for art drawn larger and keeps a small
+    // phone's memory for the rest of the game.
+    static constexpr size_t kDefaultDecodedBudget = size_t(256) << 20;
+    void set_decoded_budget(size_t bytes);
 
 private:
     TextureCache() = default;

@@ -43,6 +43,25 @@ TEST(RecordingAudio, KeepsEveryCallInOrder) {
     EXPECT_TRUE(a.calls().empty());
 }
 
+TEST(RecordingAudio, KnowsWhichLoopsStillPlay) {
+    RecordingAudio a;
+    const int shower = a.play_effect("shower.mp3", true);
+    a.play_effect("click.mp3", false);
+    const int towel = a.play_effect("towel_playing.mp3", true);
+    EXPECT_EQ(a.loops_playing(), (std::vector<std::string>{"shower.mp3", "towel_playing.mp3"}));
+    a.stop_effect(shower);
+    EXPECT_EQ(a.loops_playing(), (std::vector<std::string>{"towel_playing.mp3"}));
+    EXPECT_EQ(a.calls().back().op, "stop_effect");
+    EXPECT_EQ(a.calls().back().file, "shower.mp3");
+    a.stop_effect(shower);  // already stopped: nothing changes
+    EXPECT_EQ(a.loops_playing(), (std::vector<std::string>{"towel_playing.mp3"}));
+    a.play_effect("steam_playing.mp3", true);
+    a.stop_all_effects();
+    EXPECT_TRUE(a.loops_playing().empty());
+    a.stop_effect(towel);
+    EXPECT_TRUE(a.loops_playing().empty());
+}
+
 TEST(RecordingAudio, MusicStateFollowsPlayPauseAndResume) {
     RecordingAudio a;
     EXPECT_FALSE(a.music_playing());
@@ -158,6 +177,11 @@ TEST_F(SdlAudioTest, PlaysEffectsAndMusicUnderTheDummyDriver) {
     EXPECT_GT(once, 0);
     EXPECT_NE(once, looping);
     EXPECT_GT(audio->play_effect("quiet.mp3", true), 0);
+    // One effect stopped alone leaves the others playing.
+    audio->stop_effect(looping);
+    EXPECT_EQ(Mix_Playing(looping - 1), 0);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    looping = audio->play_effect("tone.wav", true);
     audio->set_effects_volume(0.5f);
     EXPECT_FLOAT_EQ(audio->effects_volume(), 0.5f);
     EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas.h"
+#include "engine/director.h"
+#include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/particle_config.h"
+#include "engine/particle_emitter.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
 
@@ -716,4 +721,199 @@ TEST_F(ParticlesTest, CutEmbeddedPictureEndsInOneLogLine) {
     rows.push_back({"textureImageData", "<string>iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAElFTmNIUk2C</string>"});
     EXPECT_EQ(parse(plist_text(rows), "cut.plist"), nullptr);
     EXPECT_EQ(log.count_containing("cut.plist"), 1);
+}
+
+// --- what an effect may cost a frame --------------------------------------------------------
+
+namespace {
+
+const Rect kView{{0, 0}, {768, 1024}};
+constexpr float kViewArea = 768.0f * 1024.0f;
+
+// What a fill's quads cover of the view, each quad's box clipped to it.
+float covered(const std::vector<ColoredVertex>& v, const Rect& view = kView) {
+    float sum = 0;
+    for (size_t q = 0; q + 6 <= v.size(); q += 6) {
+        float x0 = v[q].pos.x, x1 = x0, y0 = v[q].pos.y, y1 = y0;
+        for (size_t k = q; k < q + 6; ++k) {
+            x0 = std::min(x0, v[k].pos.x), x1 = std::max(x1, v[k].pos.x);
+            y0 = std::min(y0, v[k].pos.y), y1 = std::max(y1, v[k].pos.y);
+        }
+        const float w = std::min(x1, view.max_x()) - std::max(x0, view.min_x());
+        const float h = std::min(y1, view.max_y()) - std::max(y0, view.min_y());
+        if (w > 0 && h > 0) sum += w * h;
+    }
+    return sum;
+}
+
+// A hostile effect that stays inside every cap of the file reader: 2,000 particles that live long
+// and are born fast, of the size given, at half alpha, spread over the view.
+ParticleConfigPtr heavy(double size) {
+    return effect({{"maxParticles", 2000}, {"emissionRate", 1e6}, {"particleLifespan", 100}, {"startParticleSize", size},
+                   {"startColorAlpha", 0.5}, {"finishColorAlpha", 0.5}, {"sourcePositionVariancex", 384},
+                   {"sourcePositionVariancey", 512}});
+}
+
+// A canvas that keeps the particles' triangles of every draw.
+class TriangleCanvas : public Canvas {
+public:
+    void draw_texture(const Texture&, const Affine&, Size, Color4B, Blend, bool) override {}
+    void fill_rect(const Affine&, Size, Color4B) override {}
+    void draw_triangles(const Texture*, std::span<const ColoredVertex> v, Blend) override {
+        draws.emplace_back(v.begin(), v.end());
+    }
+    std::vector<std::vector<ColoredVertex>> draws;
+};
+
+}  // namespace
+
+TEST_F(ParticlesTest, BirthsPerUpdateAreBoundedWhateverTheRateOwes) {
+    struct Case {
+        const char* name;
+        std::map<std::string, double> keys;
+        uint64_t born_in_first_update;
+        size_t alive_after_ten;
+    };
+    const Case cases[] = {
+        // Dead before they are drawn: without a bound the whole pool is born again every frame.
+        {"lifespan of next to nothing", {{"particleLifespan", 1e-39}, {"emissionRate", 1e6}, {"maxParticles", 2000}},
+         ParticleSystem::kMaxEmissionsPerUpdate, 0},
+        {"a pool filled over a few frames", {{"emissionRate", 1e6}, {"maxParticles", 2000}},
+         ParticleSystem::kMaxEmissionsPerUpdate, 2000},
+        {"below the bound nothing changes", {{"emissionRate", 6000}, {"maxParticles", 2000}}, 100, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem sys(effect(c.keys));
+        sys.update(kFrame, {0, 0});
+        EXPECT_EQ(sys.born(), c.born_in_first_update);
+        run(sys, 9);
+        EXPECT_LE(sys.born(), 10u * ParticleSystem::kMaxEmissionsPerUpdate);
+        EXPECT_EQ(sys.count(), c.alive_after_ten);
+    }
+}
+
+TEST_F(ParticlesTest, BudgetedFillCoversAtMostItsBudgetWithAnEvenShareOfTheParticles) {
+    struct Case {
+        const char* name;
+        double size;
+        float budget;         // in areas of the view
+        size_t drawn_at_least, drawn_at_most;
+    };
+    const Case cases[] = {
+        {"size 1024: one particle covers most of the view", 1024, 1.0f, 1, 2},
+        {"size 1e6: one particle covers all of it", 1e6, 1.0f, 1, 1},
+        {"size 64: a tenth of them", 64, 1.0f, 150, 260},
+        {"size 16: within the budget, all of them", 16, 1.0f, 2000, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem sys(heavy(c.size));
+        run(sys, 10, {384, 512});
+        ASSERT_EQ(sys.count(), 2000u);
+        std::vector<ColoredVertex> all, some;
+        sys.fill_vertices(all, {8, 8}, Affine::identity());
+        const float max_cover = c.budget * kViewArea;
+        const float drawn = sys.fill_vertices(some, {8, 8}, Affine::identity(), {kView, max_cover, true});
+        EXPECT_EQ(all.size(), 2000u * 6);  // without a budget: every particle
+        const size_t n = some.size() / 6;
+        EXPECT_GE(n, c.drawn_at_least);
+        EXPECT_LE(n, c.drawn_at_most);
+        EXPECT_NEAR(covered(some), drawn, drawn * 1e-3f + 1);
+        if (n > 1) {
+            EXPECT_LE(covered(some), max_cover * 1.001f);
+        }
+        if (n > 1 && n < 2000) {  // the share is spread over the pool, not the first particles of it
+            EXPECT_FALSE(std::equal(some.begin(), some.end(), all.begin(),
+                                    [](const ColoredVertex& a, const ColoredVertex& b) { return a.pos == b.pos; }));
+        }
+    }
+}
+
+TEST_F(ParticlesTest, BudgetedFillLeavesOutWhatTheViewDoesNotShow) {
+    ParticleSystem sys(effect({{"maxParticles", 50}, {"emissionRate", 6000}, {"startParticleSize", 10}}));
+    run(sys, 2, {-500, -500});  // born far off the view, and they do not move
+    ASSERT_EQ(sys.count(), 50u);
+    std::vector<ColoredVertex> v(6);
+    EXPECT_EQ(sys.fill_vertices(v, {8, 8}, Affine::identity(), {kView, kViewArea, true}), 0.0f);
+    EXPECT_TRUE(v.empty());
+    // Seen through a transform that brings them into the view, they are drawn.
+    sys.fill_vertices(v, {8, 8}, Affine::translation(800, 800), {kView, kViewArea, true});
+    EXPECT_EQ(v.size(), 50u * 6);
+}
+
+// A screen full of hostile effects: each draws fewer particles, none is dropped for good, and the
+// frame as a whole covers a bounded area. The stock effects are never touched by the budget.
+TEST_F(ParticlesTest, AFrameOfEffectsStaysWithinTheFrameBudget) {
+    struct Case {
+        const char* name;
+        double size;
+        int effects;
+        bool every_effect_draws;
+    };
+    const Case cases[] = {
+        {"twenty effects of size 128", 128, 20, true},
+        {"twenty effects of size 1024", 1024, 20, false},
+        {"one effect of size 1024", 1024, 1, true},
+    };
+    Director& d = Director::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.reset();
+        Scene* scene = Scene::create();
+        d.run_with_scene(scene);
+        const auto rows = base_rows({{"maxParticles", 2000}, {"emissionRate", 1e6}, {"particleLifespan", 100},
+                                     {"startParticleSize", c.size}, {"startColorAlpha", 0.5},
+                                     {"sourcePositionVariancex", 384}, {"sourcePositionVariancey", 512}});
+        const std::string file = write("heavy.plist", plist_text(rows));
+        for (int i = 0; i < c.effects; ++i) {
+            ParticleEmitter* e = ParticleEmitter::create(file);
+            e->set_position({384, 512});
+            scene->add_child(e);
+        }
+        d.step_frames(10);
+        TriangleCanvas canvas;
+        for (int pass = 0; pass < 3; ++pass) {
+            canvas.draws.clear();
+            d.draw(canvas);
+            float total = 0;
+            for (const auto& v : canvas.draws) total += covered(v);
+            // At most the frame's budget and one particle more.
+            EXPECT_LE(total, (ParticleEmitter::kMaxCoverPerFrame + 1) * kViewArea) << "pass " << pass;
+            EXPECT_GT(total, 0) << "pass " << pass;
+        }
+        // After the first pass, every effect gets its share of the frame.
+        if (c.every_effect_draws) {
+            EXPECT_EQ(canvas.draws.size(), size_t(c.effects));
+        }
+        d.reset();
+    }
+}
+
+TEST_F(ParticlesTest, StockEffectsAreDrawnWhole) {
+    Director& d = Director::get();
+    for (const auto& entry : fs::directory_iterator(GLOWUP_ASSET_DIR)) {
+        if (entry.path().extension() != ".plist") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        d.reset();
+        Scene* scene = Scene::create();
+        d.run_with_scene(scene);
+        std::vector<ParticleEmitter*> effects;
+        for (int i = 0; i < 3; ++i) {  // a few at once, as a celebration or the spa's tools show them
+            ParticleEmitter* e = ParticleEmitter::create(entry.path().string());
+            e->set_position({384, 512});
+            scene->add_child(e);
+            effects.push_back(e);
+        }
+        for (int frame = 0; frame < 60; ++frame) {
+            d.step_frames(1);
+            TriangleCanvas canvas;
+            d.draw(canvas);
+            size_t alive = 0, drawn = 0;
+            for (ParticleEmitter* e : effects) alive += size_t(e->live_particles());
+            for (const auto& v : canvas.draws) drawn += v.size() / 6;
+            ASSERT_EQ(drawn, alive) << "frame " << frame;
+        }
+        d.reset();
+    }
 }

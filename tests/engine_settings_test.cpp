@@ -2,6 +2,7 @@
 // write, and values that survive the process being killed at any moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +16,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "engine/image_file.h"
 #include "engine/log.h"
+#include "engine/png_writer.h"
 #include "engine/settings_store.h"
+#include "engine/temporary_file.h"
+#include "engine/texture.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
@@ -44,8 +49,9 @@ protected:
     }
     std::string dir() const { return dir_.string(); }
     fs::path file() const { return dir_ / SettingsStore::kFileName; }
-    fs::path broken() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kBrokenSuffix); }
-    fs::path temp() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kTempSuffix); }
+    // The first broken file kept aside, and the temporary file of this process's saves.
+    fs::path broken() const { return dir_ / (std::string(SettingsStore::kFileName) + SettingsStore::kBrokenSuffix + ".1"); }
+    fs::path temp() const { return engine::temporary_name_for(file().string()); }
 
     fs::path dir_;
 };
@@ -358,6 +364,7 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
         ASSERT_GT(last, on_disk);
         saves += last - on_disk;
 
+        for (const auto& e : fs::directory_iterator(d)) left_temp += e.path().extension() == ".tmp";
         LogCapture log;
         SettingsStore s;
         s.open(d);
@@ -368,10 +375,100 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledAtAnyMoment) {
                                                     << ", last saved " << last;
         ASSERT_EQ(s.get_int("mirror"), -got) << "round " << round;
         landed_after_save += (got == last + 1);
-        left_temp += fs::exists(temp());
         on_disk = got;
     }
     std::cout << "[ figures  ] " << kKills << " kills survived, " << saves << " saves, " << left_temp
               << " kills left a temporary file behind, " << landed_after_save
               << " landed between a save and its report\n";
+}
+
+TEST_F(SettingsStoreTest, EveryBrokenFileIsKeptNumberedAndTheOldestGoFirst) {
+    std::vector<std::string> logged;
+    for (int i = 1; i <= 5; ++i) {
+        write_bytes(file(), "broken file " + std::to_string(i));
+        LogCapture log;
+        SettingsStore s;
+        s.open(dir());
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string kept = file().string() + ".broken." + std::to_string(i);
+        EXPECT_NE(log.lines()[0].find("kept as " + kept), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(read_bytes(kept), "broken file " + std::to_string(i));
+    }
+    // The last three, oldest first; the first two have made room.
+    SettingsStore s;
+    s.open(dir());
+    std::vector<std::string> kept = s.kept_broken_files();
+    ASSERT_EQ(kept.size(), SettingsStore::kKeptBroken);
+    for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(read_bytes(kept[k]), "broken file " + std::to_string(k + 3));
+    EXPECT_FALSE(fs::exists(file().string() + ".broken.1"));
+    EXPECT_FALSE(fs::exists(file().string() + ".broken.2"));
+}
+
+// Two games on one data folder, saving the settings and the picture as fast as they can at the
+// same time: no save fails, and what is on disk is always one game's whole file.
+TEST_F(SettingsStoreTest, TwoGamesSavingAtOnceNeverFailAndTheLastWriterWinsWhole) {
+    constexpr int kRounds = 400;
+    const std::string d = dir();
+    const std::string picture = d + "/Image_Save.png";
+    auto writer = [&](int id) {
+        SettingsStore store;
+        store.open(d);
+        const std::vector<uint8_t> px(16 * 16 * 4, static_cast<uint8_t>(id * 100));
+        int failures = 0;
+        for (int r = 1; r <= kRounds; ++r) {
+            store.set_int("writer", id);
+            store.set_int("round", r);
+            store.set_int("check", id * 100000 + r);
+            failures += !store.flush();
+            if (r % 8 == 0) failures += !engine::save_png(picture, 16, 16, px.data());
+        }
+        _exit(failures > 0 ? 1 : 0);
+    };
+    pid_t pids[2];
+    for (int id = 1; id <= 2; ++id) {
+        pids[id - 1] = fork();
+        ASSERT_GE(pids[id - 1], 0);
+        if (pids[id - 1] == 0) writer(id);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed in writer " << pid;
+    }
+    LogCapture log;
+    SettingsStore s;
+    s.open(d);
+    EXPECT_EQ(log.lines().size(), 0u);
+    const int w = s.get_int("writer");
+    EXPECT_TRUE(w == 1 || w == 2);
+    EXPECT_EQ(s.get_int("round"), kRounds);
+    EXPECT_EQ(s.get_int("check"), w * 100000 + kRounds);
+
+    const std::string png = read_bytes(picture);
+    engine::TexturePtr t = engine::decode_image(reinterpret_cast<const uint8_t*>(png.data()), png.size(), "saved");
+    ASSERT_TRUE(t);
+    const uint8_t first = t->pixels()[0];
+    EXPECT_TRUE(first == 100 || first == 200);
+    EXPECT_TRUE(std::all_of(t->pixels().begin(), t->pixels().end(), [&](uint8_t b) { return b == first; }));
+    for (const auto& e : fs::directory_iterator(d)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// A game killed while it saved leaves its temporary file; the next start clears those of games
+// that are gone, and leaves those of a game still running.
+TEST_F(SettingsStoreTest, TemporaryFilesOfGamesThatAreGoneAreClearedAtStart) {
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const fs::path stale = dir_ / ("settings.ini." + std::to_string(gone) + ".tmp");
+    const fs::path stale_picture = dir_ / ("Image_Save.png." + std::to_string(gone) + ".tmp");
+    const fs::path running = dir_ / ("settings.ini." + std::to_string(getppid()) + ".tmp");
+    const fs::path unrelated = dir_ / "notes.tmp";
+    for (const fs::path& p : {stale, stale_picture, running, unrelated}) write_bytes(p, "#glowup settings 1\ntemp=");
+    SettingsStore s;
+    s.open(dir());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(stale_picture));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(unrelated));
 }

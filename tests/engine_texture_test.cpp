@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/png_writer.h"
 #include "engine/image_file.h"
+#include "engine/temporary_file.h"
 #include "engine/texture.h"
 #include "picture_folder_fixture.h"
 
@@ -65,6 +67,7 @@ protected:
         wait_for_png_writes();
         TextureCache::get().clear();
         TextureCache::get().set_asset_dir(old_dir_);
+        TextureCache::get().set_decoded_budget(TextureCache::kDefaultDecodedBudget);
         set_stderr_logging(true);
         fs::remove_all(dir_);
     }
@@ -400,7 +403,7 @@ TEST_F(TextureFiles, SavedPictureReadsBackWithSizeAlphaAndOrientation) {
     const auto px = capture_like(w, h);
     const fs::path path = dir_ / "Image_Save.png";
     ASSERT_TRUE(save_png(path.string(), w, h, px.data()));
-    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(engine::temporary_name_for(path.string())));
 
     const auto bytes = read_bytes(path);
     ASSERT_GT(bytes.size(), 26u);
@@ -431,7 +434,7 @@ TEST_F(TextureFiles, FailedSaveLogsOnceAndLeavesTheOldFile) {
     const auto before = read_bytes(kept);
 
     // The temporary file cannot be created: a directory stands in its place.
-    fs::create_directory(kept.string() + ".tmp");
+    fs::create_directory(engine::temporary_name_for(kept.string()));
     // The final name is a directory: the rename fails after a complete encode.
     fs::create_directory(dir_ / "taken.png");
 
@@ -452,9 +455,9 @@ TEST_F(TextureFiles, FailedSaveLogsOnceAndLeavesTheOldFile) {
     }
     EXPECT_EQ(read_bytes(kept), before);
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
-    EXPECT_FALSE(fs::exists(dir_ / "taken.png.tmp"));
+    EXPECT_FALSE(fs::exists(engine::temporary_name_for((dir_ / "taken.png").string())));
     EXPECT_FALSE(fs::exists(dir_ / "empty.png"));
-    EXPECT_FALSE(fs::exists(dir_ / "empty.png.tmp"));
+    EXPECT_FALSE(fs::exists(engine::temporary_name_for((dir_ / "empty.png").string())));
 }
 
 TEST_F(TextureFiles, AsyncSavesLandInOrderAndReportTheirOutcome) {
@@ -479,3 +482,66 @@ TEST_F(TextureFiles, AsyncSavesLandInOrderAndReportTheirOutcome) {
 }
 
 }  // namespace
+
+// --- the budget of all decoded pictures together ---------------------------------------------
+
+TEST_F(TextureFiles, PicturesPastTheBudgetBecomePlaceholdersWithOneLineEach) {
+    auto& cache = TextureCache::get();
+    const size_t one = 32 * 32 * 4;
+    cache.set_decoded_budget(3 * one);
+    for (int i = 0; i < 5; ++i) write_png("p" + std::to_string(i) + ".png", 32, 32, pattern(32, 32));
+    LogCapture log;
+    std::vector<TexturePtr> held;
+    for (int round = 0; round < 2; ++round)  // asked for again: the same answer, no new line
+        for (int i = 0; i < 5; ++i) held.push_back(cache.load("p" + std::to_string(i) + ".png"));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(held[size_t(i)]->is_placeholder(), i >= 3) << i;
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.count_containing("over the budget of decoded pictures"), 2);
+    EXPECT_EQ(log.count_containing("\"p3.png\""), 1);
+    EXPECT_EQ(log.count_containing("\"p4.png\""), 1);
+
+    // Pictures that leave the cache give their room back: once the screen that showed them is
+    // gone, a refused picture decodes the next time it is asked for.
+    held.clear();
+    TexturePtr keep = cache.load("p0.png");
+    cache.release_unused();
+    EXPECT_FALSE(cache.load("p4.png")->is_placeholder());
+    EXPECT_FALSE(cache.load("p3.png")->is_placeholder());
+    EXPECT_TRUE(cache.load("p2.png")->is_placeholder());  // p0, p3 and p4 fill the budget now
+}
+
+TEST_F(TextureFiles, PreloadingWorkersKeepToTheBudgetTogether) {
+    auto& cache = TextureCache::get();
+    const size_t one = 64 * 64 * 4;
+    cache.set_decoded_budget(5 * one);
+    std::vector<std::string> files;
+    for (int i = 0; i < 24; ++i) {
+        files.push_back("w" + std::to_string(i) + ".png");
+        write_png(files.back(), 64, 64, pattern(64, 64));
+    }
+    LogCapture log;
+    cache.preload(files);
+    int real = 0;
+    for (const auto& f : files) real += !cache.load(f)->is_placeholder();
+    EXPECT_EQ(real, 5);
+    EXPECT_EQ(log.count_containing("over the budget of decoded pictures"), 19);
+}
+
+// The stock pack as a whole fits the default budget, with room to spare.
+TEST_F(TextureFiles, TheStockPackFitsTheDefaultBudget) {
+    auto& cache = TextureCache::get();
+    cache.set_asset_dir(GLOWUP_ASSET_DIR);
+    LogCapture log;
+    cache.preload_folder();
+    size_t pictures = 0;
+    for (const auto& e : fs::recursive_directory_iterator(GLOWUP_ASSET_DIR)) {
+        if (e.path().extension() != ".png") continue;
+        ++pictures;
+        EXPECT_FALSE(cache.load(fs::relative(e.path(), GLOWUP_ASSET_DIR).generic_string())->is_placeholder()) << e.path();
+    }
+    EXPECT_GT(pictures, 300u);
+    EXPECT_EQ(log.count_containing("over the budget"), 0);
+    EXPECT_LT(cache.decoded_bytes(), TextureCache::kDefaultDecodedBudget * 2 / 3);
+    std::cout << "[ figures  ] the stock pack's " << pictures << " pictures decode to " << cache.decoded_bytes() / 1e6
+              << " MB of a budget of " << TextureCache::kDefaultDecodedBudget / 1e6 << " MB\n";
+}

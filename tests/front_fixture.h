@@ -26,6 +26,11 @@ protected:
         engine::install_builtin_host(saved_host_);
     }
 
+    // From now on the host answers the scale query with `answer` (before: it has no such method).
+    void host_answers_scale(float answer) {
+        host_.add(AppActivityClassName, "getScaleLevel", "()F", [answer](const jvalue*) { return engine::host_float(answer); });
+    }
+
     // How often the host method of that name was called.
     int host_calls(const std::string& method) const {
         auto it = host_calls_.find(method);

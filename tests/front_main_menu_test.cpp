@@ -1,5 +1,8 @@
 // The main menu: the title's language, its buttons, the back key and the language popup.
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "app/scene_factories.h"
 #include "engine/settings_store.h"
@@ -201,7 +204,8 @@ TEST_F(MainMenuTest, TheBlockerTakesTapsAndTheMenuBelowGetsNone) {
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
 }
 
-TEST_F(MainMenuTest, PopupTakesTheHostsScaleAtOnceOnTopOfTheMenus) {
+// The popup lies on the menu and shrinks with it, once: its shade covers the whole shrunk menu.
+TEST_F(MainMenuTest, PopupShrinksWithTheMenuUnderTheHostsScale) {
     scale_view = 0.8f;
     HelloWorld* menu = open_menu();
     run_for(0.6);
@@ -210,10 +214,106 @@ TEST_F(MainMenuTest, PopupTakesTheHostsScaleAtOnceOnTopOfTheMenus) {
     const engine::Vec2 seen = menu->to_world_space(menu->multi_button->position());
     tap(seen.x, seen.y);
     LanguageSelection* popup = popups(menu).at(0);
-    frames(3);
-    EXPECT_FLOAT_EQ(popup->engine::Node::scale_y(), 0.8f);
+    run_for(0.5);
+    EXPECT_FLOAT_EQ(popup->engine::Node::scale_y(), 1.0f);
     EXPECT_FLOAT_EQ(popup->engine::Node::scale_x(), 1.0f);
+    const engine::Rect shade = popup->black_bg_item->parent()->node_to_world().apply(popup->black_bg_item->bounding_box());
+    const engine::Rect whole_menu = menu->node_to_world().apply(engine::Rect{{0, 0}, {768, 1024}});
+    EXPECT_NEAR(shade.min_y(), whole_menu.min_y(), 1e-3);
+    EXPECT_NEAR(shade.max_y(), whole_menu.max_y(), 1e-3);
 }
+
+// While the popup is open nothing of the menu beneath answers, at any host scale and whether the
+// popup came before or after the host's answer: not PLAY, not the video or language buttons, not
+// the settings fan. (Where a button of the popup lies over one of them, the finger goes beside it,
+// on the shade.)
+struct PopupOverMenuCase {
+    float host_scale;
+    bool popup_before_the_answer;
+};
+void PrintTo(const PopupOverMenuCase& c, std::ostream* os) { *os << c.host_scale << (c.popup_before_the_answer ? " after" : ""); }
+
+class PopupOverMenu : public MainMenuTest, public ::testing::WithParamInterface<PopupOverMenuCase> {
+protected:
+    static engine::Rect on_screen(const engine::Node* n) {
+        return n->parent()->node_to_world().apply(n->bounding_box());
+    }
+    // A point of the node, as the player sees it, that no button of the popup covers.
+    static bool point_beside_popup_buttons(const engine::Node* n, const LanguageSelection* popup, engine::Vec2& out) {
+        std::vector<engine::Rect> buttons{on_screen(popup->close_item)};
+        for (const engine::ImageButton* b : popup->language_items) buttons.push_back(on_screen(b));
+        const engine::Rect box = on_screen(n);
+        for (int i = 1; i < 10; ++i)
+            for (int j = 1; j < 10; ++j) {
+                const engine::Vec2 p{box.min_x() + box.size.width * static_cast<float>(i) / 10,
+                                     box.min_y() + box.size.height * static_cast<float>(j) / 10};
+                if (std::none_of(buttons.begin(), buttons.end(), [&](const engine::Rect& r) { return r.contains(p); })) {
+                    out = p;
+                    return true;
+                }
+            }
+        return false;
+    }
+};
+
+TEST_P(PopupOverMenu, NothingBeneathTheOpenPopupAnswers) {
+    const PopupOverMenuCase c = GetParam();
+    HelloWorld* menu = open_menu();
+    if (!c.popup_before_the_answer) {
+        scale_view = c.host_scale;
+        run_for(0.6);
+    }
+    run_for(1.1);  // the menu's back key is live too
+    ASSERT_FLOAT_EQ(menu->engine::Node::scale_y(), c.popup_before_the_answer ? 1.0f : c.host_scale);
+    const engine::Vec2 language = menu->to_world_space(menu->multi_button->position());
+    tap(language.x, language.y);
+    ASSERT_EQ(popups(menu).size(), 1u);
+    LanguageSelection* popup = popups(menu).front();
+    if (c.popup_before_the_answer) {
+        scale_view = c.host_scale;
+        run_for(0.6);
+        ASSERT_FLOAT_EQ(menu->engine::Node::scale_y(), c.host_scale);
+    }
+    run_for(2.1);  // every button of the popup is shown
+    Baby_setting_panel* panel = nullptr;
+    for (engine::Node* n : menu->children())
+        if (auto* p = dynamic_cast<Baby_setting_panel*>(n)) panel = p;
+    ASSERT_NE(panel, nullptr);
+    audio().clear();
+    int tapped = 0;
+    for (const engine::Node* n : {static_cast<const engine::Node*>(menu->play_button),
+                                  static_cast<const engine::Node*>(menu->video_button),
+                                  static_cast<const engine::Node*>(menu->multi_button),
+                                  static_cast<const engine::Node*>(panel->setting_item)}) {
+        engine::Vec2 p;
+        if (!point_beside_popup_buttons(n, popup, p)) continue;
+        ++tapped;
+        tap(p.x, p.y);
+        run_for(1.0);
+        ASSERT_EQ(running_screen(), menu) << "a tap beneath the popup left the menu";
+    }
+    EXPECT_GE(tapped, 3);
+    EXPECT_EQ(running_screen(), menu);
+    EXPECT_EQ(audio().effects_played("play_btn.mp3"), 0);
+    EXPECT_EQ(host_calls("displayVideoAds"), 0);
+    EXPECT_EQ(popups(menu).size(), 1u);
+    EXPECT_FALSE(panel->is_open);
+    EXPECT_TRUE(audio().calls().empty());
+    // The popup itself answers: a language choice rebuilds the menu.
+    tap_node(popup->language_items[4]);
+    frames(2);
+    EXPECT_EQ(engine::SettingsStore::shared()->get_int("set_language"), 5);
+    EXPECT_NE(running_screen(), menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostScales, PopupOverMenu,
+                         ::testing::Values(PopupOverMenuCase{1.0f, false}, PopupOverMenuCase{0.9f, false},
+                                           PopupOverMenuCase{0.85f, false}, PopupOverMenuCase{0.8f, false},
+                                           PopupOverMenuCase{0.5f, false}, PopupOverMenuCase{0.8f, true}),
+                         [](const auto& info) {
+                             return "scale_" + std::to_string(static_cast<int>(info.param.host_scale * 100 + 0.5f)) +
+                                    (info.param.popup_before_the_answer ? "_popup_first" : "");
+                         });
 
 // Two taps on the language button make two popups; the second tap reaches the button once the
 // first popup is closed (while it is open, its blocker takes the touches).
@@ -229,6 +329,50 @@ TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
     EXPECT_GT(open[0]->position().x, 1e6f);
     EXPECT_EQ(open[1]->position(), (engine::Vec2{0, 0}));
     EXPECT_EQ(open[1]->z_order(), 5000);
+}
+
+// A host whose scale answer is no share of the screen height (nothing, negative, above one, not a
+// number, infinite) leaves the screens at full height, says so once in the log, and the child
+// plays on: PLAY, where the child sees it, leads to the levels.
+class AbsurdHostScale : public MainMenuTest, public ::testing::WithParamInterface<float> {};
+std::string absurd_answer_name(const ::testing::TestParamInfo<float>& info) {
+    static const char* const names[] = {"zero", "minus_zero", "negative", "above_one", "huge",
+                                        "not_a_number", "infinite", "minus_infinite"};
+    return names[info.index];
+}
+
+TEST_P(AbsurdHostScale, IsTakenAsFullHeightAndTheChildReachesTheLevels) {
+    host_answers_scale(GetParam());
+    HelloWorld* menu = open_menu();
+    run_for(1.2);
+    EXPECT_EQ(scale_view, 1.0f);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_x(), 1.0f);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 1.0f);
+    EXPECT_EQ(log.count_containing("is no share of the screen height; taken as 1.0"), 1);
+    EXPECT_GE(log.count("Get Scale Height 1.000000"), 60);
+    tap(384, 200);  // PLAY, as it stands at full height
+    frames(1);
+    EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
+    EXPECT_EQ(screen_name(), "level_screen");
+    run_for(0.5);
+    EXPECT_FLOAT_EQ(running_screen()->engine::Node::scale_y(), 1.0f);
+    EXPECT_EQ(log.count_containing("is no share of the screen height; taken as 1.0"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AbsurdHostScale,
+                         ::testing::Values(0.0f, -0.0f, -0.5f, 1.5f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(),
+                                           -std::numeric_limits<float>::infinity()),
+                         absurd_answer_name);
+
+// A host answer inside (0, 1] is used as it is.
+TEST_F(MainMenuTest, HostScaleInsideTheScreenIsUsedAsItIs) {
+    host_answers_scale(0.85f);
+    HelloWorld* menu = open_menu();
+    run_for(1.2);
+    EXPECT_FLOAT_EQ(scale_view, 0.85f);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.85f);
+    EXPECT_EQ(log.count_containing("taken as 1.0"), 0);
 }
 
 class LanguageChoice : public MainMenuTest, public ::testing::WithParamInterface<int> {};

@@ -259,3 +259,88 @@ TEST_F(PhotoPopupTest, MenuButtonLeadsToTheLevelSelection) {
     frames(1);
     EXPECT_EQ(screen_name(), "level_screen");
 }
+
+// A camera tap while the popup is still growing (a second tap just after the first) or still
+// shrinking (a retake just after Close) saves the look alone: nothing of the popup in the picture.
+TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
+    struct Case {
+        const char* name;
+        bool closes_first;  // the popup is open and closed first; otherwise the first tap opens it
+        double gap;         // seconds from the first tap, or from Close, to the next camera tap
+    };
+    const Case cases[] = {
+        {"second camera tap 0.1 s after the first", false, 0.1},
+        {"retake 0.2 s after Close", true, 0.2},
+        {"retake 0.4 s after Close", true, 0.4},
+        {"retake 0.5 s after Close", true, 0.5},
+        {"retake 0.55 s after Close", true, 0.55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        [&] {
+            photo_view_playarea* s = open_photo_view();
+            s->video_ads_item->stop_all_actions();  // a still look, to compare with
+            if (c.closes_first) {
+                open_popup(s);
+                tap_on(s->close_item);
+            } else {
+                tap_on(s->camera_button);
+            }
+            run_for(c.gap - 2.0 / 60);
+            const float popup_scale = s->popup_layer->scale();
+            EXPECT_GT(popup_scale, 0.0f);
+            EXPECT_NE(popup_scale, 1.0f) << "the popup is not moving";
+            tap_on(s->camera_button);
+            ASSERT_EQ(audio().effects_played("camera_Click.wav"), 2) << "the camera tap did not reach the camera";
+            ASSERT_TRUE(s->last_capture()->saved());
+
+            // The look as the stage shows it without the camera, the background button, the
+            // panel and the popup.
+            engine::Node* interface[] = {s->camera_button, s->bg_change_button, Setting_Playarea1, s->popup_layer};
+            for (engine::Node* n : interface) n->set_visible(false);
+            const engine::TexturePtr look = render(s);
+            for (engine::Node* n : interface) n->set_visible(true);
+            const engine::TexturePtr picture = saved_picture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(differing_in(*picture, *look, kWhole), 0);
+            EXPECT_EQ(differing_in(*s->snapshot->texture(), *look, kWhole), 0);
+            run_for(0.8);
+            EXPECT_FLOAT_EQ(s->popup_layer->scale(), 1.0f) << "the popup does not stay open";
+        }();
+        TearDown();
+    }
+}
+
+// Under the host's banner scale the screen is drawn shorter, but the saved picture and the popup's
+// snapshot are the whole look, unsquashed, exactly as at full height.
+TEST_F(PhotoPopupTest, UnderTheHostsBannerScaleThePictureIsTheWholeLookAsAtFullHeight) {
+    auto picture_at = [this](float host_scale) {
+        engine::TexturePtr picture;
+        SetUp();
+        [&] {
+            scale_view = host_scale;
+            photo_view_playarea* s = open_photo_view();
+            frames(2);
+            ASSERT_FLOAT_EQ(s->engine::Node::scale_y(), host_scale);
+            s->video_ads_item->stop_all_actions();  // the same still look in both runs
+            open_popup(s);
+            ASSERT_TRUE(s->last_capture()->saved());
+            picture = saved_picture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->width(), kW);
+            EXPECT_EQ(picture->height(), kH);
+            EXPECT_EQ(differing_in(*picture, *s->snapshot->texture(), kWhole), 0);
+        }();
+        TearDown();
+        return picture;
+    };
+    const engine::TexturePtr full = picture_at(1.0f);
+    const engine::TexturePtr banner = picture_at(0.85f);
+    ASSERT_TRUE(full && banner);
+    EXPECT_EQ(differing_in(*banner, *full, kWhole), 0);
+    // No see-through strip at the bottom: the background reaches the last row.
+    int clear = 0;
+    for (int x = 0; x < kW; ++x) clear += banner->pixels()[(static_cast<size_t>(kH - 1) * kW + x) * 4 + 3] == 0;
+    EXPECT_EQ(clear, 0);
+}

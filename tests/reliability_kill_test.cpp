@@ -129,7 +129,11 @@ TEST_F(KilledAtAnyMoment, EveryStartReadsTheOldOrTheNewChoiceAndShowsItsTitle) {
         ASSERT_EQ(run({"--print-settings", "--data", game}, out), 0);
         const std::string printed = read_text(out);
         EXPECT_EQ(printed.find("broken"), std::string::npos) << "kill " << i << ": " << printed;
-        EXPECT_FALSE(fs::exists(game + "/" + engine::SettingsStore::kFileName + engine::SettingsStore::kBrokenSuffix));
+        {
+            engine::SettingsStore kept;
+            kept.open(game);
+            EXPECT_TRUE(kept.kept_broken_files().empty()) << "kill " << i;
+        }
         const auto kv = parse_settings(printed);
         const int stored = kv.count("set_language") ? kv.at("set_language") : 0;
         ASSERT_TRUE(stored == old_choice || stored == choice)

@@ -8,6 +8,7 @@
 
 #include "app/scene_factories.h"
 #include "engine/png_writer.h"
+#include "engine/temporary_file.h"
 #include "game_fixture.h"
 #include "reliability_process.h"
 #include "screens/front/language_selection.h"
@@ -58,8 +59,8 @@ TEST_P(RefusingStorage, LanguageAndPhotoFailWithOneLineEachAndTheOldFilesStay) {
     ASSERT_TRUE(store->flush());
     write_text(picture_file(), "an earlier picture");
     const std::string old_settings = read_text(settings_file());
-    GetParam().make(settings_file() + engine::SettingsStore::kTempSuffix);
-    GetParam().make(picture_file() + ".tmp");
+    GetParam().make(engine::temporary_name_for(settings_file()));
+    GetParam().make(engine::temporary_name_for(picture_file()));
     engine::set_stderr_logging(false);
 
     // The seventh language: the save fails, the menu comes back in that language all the same.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -104,4 +105,69 @@ TEST_F(ProgramTest, PrintSettingsShowsTheStoredKeys) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("temp=1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("temp2=1\n"), std::string::npos) << r.out;
+}
+
+// What cannot be a script ends the program at once with exit 2 and one clear line, before
+// anything is read whole: a device that never ends, a pipe nobody writes into, a file past the cap.
+TEST_F(ProgramTest, ScriptsThatAreNoFileOrTooLargeAreRefusedAtOnce) {
+    const std::string pipe = dir + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const std::string big = dir + "/big.txt";
+    {
+        std::ofstream out(big);
+        const std::string comment = "# " + std::string(1021, 'x') + "\n";  // 1 KiB a line
+        for (int i = 0; i < 1025; ++i) out << comment;
+    }
+    struct Case {
+        std::string path;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "a character device, not a file"},
+        {pipe, "a pipe, not a file"},
+        {dir, "a directory, not a file"},
+        {dir + "/none.txt", "not found"},
+        {big, "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome r = run("--headless --data " + dir + " --script " + c.path);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find("glowup: " + c.path + ": "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    }
+}
+
+// A script line of binary is named in the error with its bytes escaped: a NUL does not cut the
+// line short, and no raw byte outside printable ASCII reaches standard error.
+TEST_F(ProgramTest, ErrorLinesEscapeWhatIsNotPrintable) {
+    const std::string path = dir + "/binary.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "wait 0.1\n" << std::string("ta\0p\xff\x1b[2J 1 2", 13) << "\n";
+    }
+    const Outcome r = run("--headless --data " + dir + " --script " + path);
+    EXPECT_EQ(r.status, 2);
+    const std::string expected = "glowup: " + path + ": line 2: unknown command 'ta\\x00p\\xff\\x1b[2J'\n";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+    for (unsigned char c : r.out) EXPECT_TRUE((c >= 0x20 && c < 0x7f) || c == '\n') << int(c);
+}
+
+// A pipe where the settings file belongs: one line says so, and the game plays on and saves.
+TEST_F(ProgramTest, APipeAsTheSettingsFileGivesOneLineAndTheGamePlaysOn) {
+    ASSERT_EQ(mkfifo((dir + "/settings.ini").c_str(), 0644), 0);
+    const std::string log = dir + "/log.txt";
+    const Outcome r = run("--headless --data " + dir + " --log " + log + " --script " +
+                          script("wait 10.1\nexpect-screen HelloWorld\ntap 384 200\nwait 0.2\nexpect-screen level_screen\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::ifstream in(log);
+    int settings_lines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("settings:", 0) == 0) {
+            ++settings_lines;
+            EXPECT_NE(line.find("a pipe, not a file"), std::string::npos) << line;
+        }
+    EXPECT_EQ(settings_lines, 1);
+    const Outcome printed = run("--print-settings --data " + dir);
+    EXPECT_NE(printed.out.find("temp=1\n"), std::string::npos) << printed.out;
 }

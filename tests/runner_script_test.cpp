@@ -98,7 +98,7 @@ TEST(RunnerScript, ExpectLogWalksForwardAndExpectNoLogLooksAfterTheLastMatch) {
     engine::Director::get().run_with_scene(make_scene_with<NamedScreen>());
     RunnerHooks hooks;
     auto run = [&](const char* text) {  // each script as a program run of its own, with its own log
-        engine::LogCapture log;
+        ScriptLog log;
         const auto p = parse_script(text);
         EXPECT_TRUE(p.ok()) << p.error;
         return run_script(p.commands, log, hooks);
@@ -111,5 +111,59 @@ TEST(RunnerScript, ExpectLogWalksForwardAndExpectNoLogLooksAfterTheLastMatch) {
     const RunResult wrong = run("key back\nexpect-screen HelloWorld\n");
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.message, "line 2: expected the screen HelloWorld, the running screen is NamedScreen");
+    engine::Director::get().reset();
+}
+
+// The script's log keeps the lines since the last expect-log's match, equal lines in a row as one,
+// and at most ScriptLog::kMaxBytes of them.
+TEST(RunnerScriptLog, KeepsWhatTheNextExpectsNeedAndNoMore) {
+    ScriptLog log;
+    engine::set_stderr_logging(false);
+    for (int i = 0; i < 3; ++i) engine::log("continues call= 1.000000");
+    engine::log("tavrin_VIEW_SCALE= 0.900000");
+    EXPECT_TRUE(log.take("continues call= 1.000000"));
+    EXPECT_TRUE(log.take("continues call= 1.000000"));
+    EXPECT_TRUE(log.holds("tavrin_VIEW_SCALE= 0.900000"));
+    EXPECT_TRUE(log.take("tavrin_VIEW_SCALE= 0.900000"));
+    // The third "continues" came before the last match: it is let go.
+    EXPECT_FALSE(log.take("continues call= 1.000000"));
+    EXPECT_FALSE(log.holds("continues call= 1.000000"));
+
+    // An hour of a line a frame costs one line.
+    for (int i = 0; i < 216000; ++i) engine::log("continues call= 1.000000");
+    EXPECT_LT(log.kept_bytes(), size_t(256));
+    EXPECT_EQ(log.forgotten(), 0u);
+
+    // Many different lines, twice what may be kept: the oldest are let go, and the log counts them.
+    const size_t before = log.kept_bytes();
+    int written = 0;
+    while (written < int(2 * ScriptLog::kMaxBytes / 20)) engine::log("x= %d  y = 1.000000", written++);
+    EXPECT_GT(log.forgotten(), 216000u);
+    EXPECT_LE(log.kept_bytes(), ScriptLog::kMaxBytes);
+    EXPECT_GT(log.kept_bytes() + 200, ScriptLog::kMaxBytes);
+    EXPECT_FALSE(log.holds("x= 0  y = 1.000000"));
+    EXPECT_TRUE(log.holds("x= " + std::to_string(written - 1) + "  y = 1.000000"));
+    EXPECT_GT(before, 0u);
+    // A match lets go of everything before it, and what was forgotten no longer matters.
+    EXPECT_TRUE(log.take("x= " + std::to_string(written - 1) + "  y = 1.000000"));
+    EXPECT_EQ(log.forgotten(), 0u);
+    EXPECT_EQ(log.kept_bytes(), 0u);
+    engine::set_stderr_logging(true);
+}
+
+TEST(RunnerScriptLog, AnExpectNoLogOverForgottenLinesFailsAndSaysWhy) {
+    engine::Director::get().reset();
+    engine::Director::get().run_with_scene(make_scene_with<NamedScreen>());
+    engine::set_stderr_logging(false);
+    RunnerHooks hooks;
+    ScriptLog log;
+    const size_t line = 64;
+    for (size_t i = 0; i < ScriptLog::kMaxBytes / line + 10; ++i) engine::log("%0*zu", int(line), i);
+    const auto p = parse_script("expect-no-log You pressed back button\n");
+    ASSERT_TRUE(p.ok());
+    const RunResult r = run_script(p.commands, log, hooks);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message.rfind("line 1: cannot tell whether \"You pressed back button\" was logged (", 0), 0u) << r.message;
+    engine::set_stderr_logging(true);
     engine::Director::get().reset();
 }

@@ -1,9 +1,13 @@
 // What the tools do while they are dragged over the face.
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "app/globals.h"
+#include "app/scene_factories.h"
 #include "engine/audio.h"
 #include "engine/particle_emitter.h"
+#include "screens/front/settings_panel.h"
 #include "spa_fixture.h"
 
 using engine::Vec2;
@@ -207,27 +211,133 @@ TEST_F(SpaTest, SteamerCompletesItsStepAboutThreeSixSecondsAfterItsFirstMove) {
     EXPECT_EQ(spa->steamer_icon->position(), (Vec2{4040, 258.42f}));
 }
 
-TEST_F(SpaTest, ADropRaisedAgainByALateSteamerSequenceMustBeWipedOnceMore) {
+// The third shower and the steamer finish their step once every drop they raise is up, a fixed
+// time after the drops start rising, however the child goes on: moving all the time, resting the
+// finger, or lifting it early. The step's own cue follows (its sound, the next tool's pulse), and
+// the child's first touch on the next tool takes it.
+struct RiseCase {
+    const char* name;
+    int step;
+    int rounds;      // passes over the ten drops after the first move
+    int per_drop;    // frames of moves from one drop to the next
+    double rub;      // then seconds of rubbing in place
+    bool lifts;      // then lifts; otherwise holds still
+    double done_by;  // latest completion, in seconds after the first move
+};
+
+TEST_F(SpaTest, RisingDropsFinishTheirStepHoweverTheToolIsMoved) {
+    const RiseCase cases[] = {
+        {"steamer moved round the face all the time", 16, 30, 4, 0, false, 3.6},
+        {"steamer rubbed in place a second, then lifted", 16, 0, 4, 1.0, true, 3.6},
+        {"steamer resting after its first move", 16, 0, 4, 0, false, 3.6},
+        // One quick pass, so that the last drop met is still rising when the pass ends.
+        {"third shower passed over every drop, then rubbed on the last", 9, 1, 1, 3.0, false, 0.5},
+        {"third shower passed over every drop, then lifted", 9, 1, 1, 0, true, 0.5},
+    };
+    for (const RiseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        on_fresh_spa([&] {
+            begin_at(c.step);
+            const Vec2 offset = take(c.step);
+            const double first = engine::Director::get().time() - 1.0 / 60;
+            const auto since_first = [&] { return engine::Director::get().time() - first; };
+            for (int i = 0; i < c.rounds * 10 && spa->tool_using == c.step; ++i)
+                glide(spa->water_drops[i % 10]->position() - offset, c.per_drop);
+            const double rub_from = since_first();
+            for (int i = 0; since_first() < rub_from + c.rub && spa->tool_using == c.step; ++i)
+                move(finger + Vec2{i % 2 ? 2.0f : -2.0f, 0});
+            if (c.lifts) {
+                ASSERT_EQ(spa->tool_using, c.step) << "finished before the finger lifted";
+                up();
+            }
+            // Finished: the tool left the hand (held), or the step moved on (lifted).
+            const auto finished = [&] { return c.lifts ? spa->tool_needto_use != c.step : spa->tool_using != c.step; };
+            while (!finished() && since_first() < 8) tick();
+            ASSERT_TRUE(finished()) << "the step never finished";
+            EXPECT_LE(since_first(), c.done_by + 2.5 / 60);
+            if (c.step == 16) {
+                EXPECT_NEAR(since_first(), 3.6, 2.5 / 60);
+            }
+            for (engine::Node* d : spa->water_drops) EXPECT_EQ(d->scale(), 1.0f);
+            EXPECT_EQ(spa->tool_using, 500);
+            EXPECT_EQ(audio().effects_played(c.step == 9 ? "cool.mp3" : "ohwow.mp3"), 1);
+            engine::Node* next_icon = spa->*plan(c.step + 1).icon;
+            EXPECT_GT(next_icon->running_action_count(), 0) << "the next tool does not pulse";
+            if (!c.lifts) hold_until_input_back_then_lift();
+            EXPECT_EQ(spa->tool_needto_use, c.step + 1);
+            ASSERT_TRUE(settle_at(c.step + 1));
+            down(icon_point(plan(c.step + 1).icon));
+            EXPECT_EQ(spa->tool_using, c.step + 1) << "the first touch on the next tool was lost";
+            up();
+        });
+    }
+}
+
+// Every drop rises once in the steamer's step: moves after the drops are up leave nothing waiting
+// to raise a drop the fourth towel has wiped.
+TEST_F(SpaTest, ADropWipedByTheFourthTowelStaysGone) {
     begin_at(16);
     take(16);
     wait(3.5);
-    // Completes, and starts ten more sequences.
     for (int i = 0; i < 60 && spa->tool_needto_use == 16; ++i) move(finger + Vec2{1, 0});
     ASSERT_EQ(spa->tool_needto_use, 17);
     up();
     engine::Node* last = spa->water_drops[9];  // the slowest to come up
-    // The fourth towel wipes that drop at once, before its late sequence has run.
     take(17);
     glide(last->position(), 4);
     wait(0.6);
     EXPECT_EQ(last->scale(), 0.0f);
     up();
-    EXPECT_EQ(spa->tool_needto_use, 17);
     wait(3.2);
-    EXPECT_EQ(last->scale(), 1.0f) << "the late sequence brought it up again";
-    // Every drop has to be wiped now, that one included.
+    EXPECT_EQ(last->scale(), 0.0f);
     ASSERT_TRUE(work_until_done(17));
     hold_until_input_back_then_lift();
     EXPECT_EQ(spa->tool_needto_use, 18);
     EXPECT_EQ(audio().effects_played("tap_sound.mp3"), 1);
+}
+
+// A tool's loop plays while the finger holds the tool; leaving the spa right then, by any way out,
+// silences it: nothing of the spa plays on into the levels.
+TEST_F(SpaTest, LeavingTheSpaStopsTheLoopOfTheToolInHand) {
+    struct Loop {
+        int step;
+        const char* sound;
+    };
+    struct Exit {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Loop loops[] = {{1, "Cream_playing.mp3"}, {2, "shower.mp3"}, {3, "towel_playing.mp3"}, {16, "steam_playing.mp3"}};
+    const Exit exits[] = {
+        {"back key", [this] { back(); }},
+        {"the settings panel's menu button",
+         [this] {
+             class Setting_Playarea* panel = Setting_Playarea;
+             ASSERT_NE(panel, nullptr);
+             tap_second_finger_on(panel->setting_item);
+             run_for(1.5);
+             tap_second_finger_on(panel->menu_item);
+             run_for(0.6);  // the spa is gone: no more looking at it
+         }},
+        {"another screen in its place", [] { engine::Director::get().replace_scene(make_main_menu_scene()); }},
+    };
+    for (const Loop& loop : loops) {
+        for (const Exit& exit : exits) {
+            SCOPED_TRACE(std::string(loop.sound) + ", " + exit.name);
+            on_fresh_spa([&] {
+                begin_at(loop.step);
+                if (loop.step == 3)
+                    for (engine::Node* d : spa->water_drops) d->set_scale(1.0f);  // drops for the towel
+                const Vec2 offset = take(loop.step);
+                const auto targets = plan(loop.step).targets(*spa);
+                work_at(offset, targets.front()->position(), 6, 2);
+                ASSERT_EQ(spa->tool_using, loop.step) << "the tool's work ended already";
+                ASSERT_EQ(audio().loops_playing(), std::vector<std::string>{loop.sound});
+                exit.leave();
+                frames(2);
+                EXPECT_NE(screen_name(), "spa_screen_playarea");
+                EXPECT_TRUE(audio().loops_playing().empty());
+            });
+        }
+    }
 }

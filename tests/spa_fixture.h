@@ -67,6 +67,13 @@ protected:
         engine::set_stderr_logging(true);
     }
 
+    // One case of a table on a fresh spa; a failed assertion ends that case only.
+    void on_fresh_spa(const std::function<void()>& play_case) {
+        SetUp();
+        play_case();
+        TearDown();
+    }
+
     const SpaStepPlan& plan(int step) { return spa_plans()[static_cast<size_t>(step - 1)]; }
 
     // One frame at a time, noting every step the treatment passes through.
@@ -86,6 +93,16 @@ protected:
     void glide(engine::Vec2 p, int n) {
         const engine::Vec2 from = finger;
         for (int i = 1; i <= n; ++i) move(from + (p - from) * (static_cast<float>(i) / static_cast<float>(n)));
+    }
+
+    // A second finger taps a node (a button) where the player sees it, while the first stays down.
+    void tap_second_finger_on(const engine::Node* n) {
+        const engine::Size size = n->content_size();
+        const engine::Vec2 p = n->to_world_space({size.width / 2, size.height / 2});
+        input().touch_began(2, p);
+        frames(1);
+        input().touch_ended(2, p);
+        frames(1);
     }
 
     // Where the player sees a tool's icon: its panel position converted to the screen.

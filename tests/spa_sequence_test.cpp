@@ -227,3 +227,55 @@ TEST_F(SpaTest, BothSlicesCloseTheirStepsByTime) {
     wait(0.85);
     EXPECT_TRUE(Screen::input_is_on());
 }
+
+// However a towel's step is seen done, the panel brings the next tool into view, once, and the
+// child can take it there: finished during the drag; the towel resting on the last drop until the
+// drops are gone and then lifted; or lifted while the drops still shrink, and a tap on the face.
+struct TowelFinish {
+    const char* name;
+    bool keeps_wiping;  // goes on over the face until the towel's work is done
+    bool rests;         // rests on the last drop before lifting; otherwise lifts at once
+};
+
+TEST_F(SpaTest, TheNextToolComesIntoViewHoweverATowelStepEnds) {
+    const TowelFinish ways[] = {
+        {"finished during the drag", true, false},
+        {"rested on the last drop, then lifted", false, true},
+        {"lifted early, then a tap on the face", false, false},
+    };
+    for (int step : {3, 6, 10}) {
+        for (const TowelFinish& way : ways) {
+            SCOPED_TRACE("step " + std::to_string(step) + ", " + way.name);
+            on_fresh_spa([&] {
+                begin_at(step);
+                for (engine::Node* d : spa->water_drops) d->set_scale(1.0f);
+                if (way.keeps_wiping) {
+                    ASSERT_TRUE(work_until_done(step));
+                    hold_until_input_back_then_lift();
+                } else {
+                    // One quick pass over every drop: none is gone before the finger stops.
+                    const Vec2 offset = take(step);
+                    for (engine::Node* d : spa->water_drops) glide(d->position() - offset, 2);
+                    ASSERT_EQ(spa->tool_using, step) << "the pass itself finished the towel's work";
+                    if (way.rests) {
+                        wait(0.7);
+                        up();
+                    } else {
+                        up();
+                        EXPECT_EQ(spa->tool_needto_use, step);
+                        wait(0.7);
+                        tap_at(away());
+                    }
+                }
+                ASSERT_TRUE(settle_at(step + 1));
+                EXPECT_FLOAT_EQ(spa->tool_panel->position().x, -768.0f * static_cast<float>(page_of(step + 1)));
+                const Vec2 next = icon_point(plan(step + 1).icon);
+                EXPECT_GT(next.x, 0.0f);
+                EXPECT_LT(next.x, 768.0f);
+                down(next);
+                EXPECT_EQ(spa->tool_using, step + 1);
+                up();
+            });
+        }
+    }
+}

@@ -40,6 +40,12 @@ TEST_F(SpaTest, ChildPlaysTheWholeTreatmentInOrder) {
     for (int step = 1; step <= 17; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         ASSERT_TRUE(settle_at(step)) << "stuck at step " << spa->tool_needto_use;
+        // The tool to take now pulses (the very first one excepted), in view on the panel.
+        if (step > 1) {
+            EXPECT_GT((spa->*plan(step).icon)->running_action_count(), 0) << "no cue for the next tool";
+        }
+        const Vec2 icon_seen = icon_point(plan(step).icon);
+        EXPECT_TRUE(icon_seen.x > 0 && icon_seen.x < 768) << "the tool to take is out of view";
         if (step == 15) {
             // The lotion only shines; its time ends the step.
             take(15);

@@ -5,34 +5,44 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/GameApp.h"
 #include "engine/png_writer.h"
 #include "engine/sdl_canvas.h"
+#include "engine/temporary_file.h"
 #include "game_fixture.h"
 #include "platform/runner/tour.h"
 
 namespace fs = std::filesystem;
 
-using TourTest = GameTest;
+class TourTest : public GameTest {
+protected:
+    // Plays the tour, keeping the names of the screens it took pictures of.
+    int play(const std::string& dir) {
+        engine::set_stderr_logging(false);
+        GameApp app;
+        app.did_finish_launching();
+        auto canvas = engine::SdlCanvas::headless(768, 1024);
+        RunnerHooks hooks;
+        hooks.shot = [&](const std::string& file) {
+            screens.insert(running_screen()->type_name());
+            canvas->clear({0, 0, 0, 255});
+            engine::Director::get().draw(*canvas);
+            const auto px = canvas->read_pixels();
+            return engine::save_png(file, 768, 1024, px.data());
+        };
+        const int status = run_tour(dir, hooks);
+        engine::set_stderr_logging(true);
+        return status;
+    }
+    std::set<std::string> screens;
+};
 
 TEST_F(TourTest, VisitsEveryScreenAndFindsEveryFileInThePack) {
-    engine::set_stderr_logging(false);
-    GameApp app;
-    app.did_finish_launching();
-    auto canvas = engine::SdlCanvas::headless(768, 1024);
-    std::set<std::string> screens;
-    RunnerHooks hooks;
-    hooks.shot = [&](const std::string& file) {
-        screens.insert(running_screen()->type_name());
-        canvas->clear({0, 0, 0, 255});
-        engine::Director::get().draw(*canvas);
-        const auto px = canvas->read_pixels();
-        return engine::save_png(file, 768, 1024, px.data());
-    };
     const std::string dir = data_dir + "/tour";
-    EXPECT_EQ(run_tour(dir, hooks), 0);
+    EXPECT_EQ(play(dir), 0);
     engine::set_stderr_logging(true);
 
     EXPECT_EQ(screens, (std::set<std::string>{"Loading_Screen", "HelloWorld", "level_screen", "spa_screen_playarea",
@@ -58,4 +68,21 @@ TEST_F(TourTest, VisitsEveryScreenAndFindsEveryFileInThePack) {
     EXPECT_EQ(log.count_containing("Cannot load image"), 0);
     EXPECT_EQ(log.count_containing("cannot be opened"), 0);
     EXPECT_GT(engine::TextureCache::get().requested().size(), 200u);
+}
+
+// On a full disk the capture is not saved: the tour says so and fails, rather than passing an older
+// picture under the name off as the one it captured.
+TEST_F(TourTest, ACaptureThatCannotBeSavedIsReportedAndNotCopied) {
+    const std::string picture = data_dir + "/Image_Save.png";
+    { std::ofstream(picture) << "an earlier picture"; }
+    fs::create_symlink("/dev/full", engine::temporary_name_for(picture));
+    const std::string dir = data_dir + "/tour";
+    testing::internal::CaptureStdout();
+    const int status = play(dir);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said.find("captured Image_Save.png"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir + "/Image_Save.png"));
+    EXPECT_TRUE(fs::exists(dir + "/17_photo_view.png"));
 }

@@ -3,10 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "app/GameApp.h"
 #include "engine/allocator_tuning.h"
@@ -24,6 +22,7 @@
 #include "platform/runner/options.h"
 #include "platform/runner/runner.h"
 #include "platform/runner/script.h"
+#include "platform/runner/script_log.h"
 #include "platform/runner/tour.h"
 
 #ifndef GLOWUP_ASSET_DIR
@@ -50,7 +49,7 @@ void tell_first_frame() {
     std::fflush(stdout);
 }
 
-int run_headless(const Options& o, GameApp* app, const engine::LogCapture* log) {
+int run_headless(const Options& o, GameApp* app, ScriptLog* log) {
     auto canvas = engine::SdlCanvas::headless(768, 1024);
     if (!canvas) {
         std::fprintf(stderr, "glowup: no software renderer\n");
@@ -84,20 +83,17 @@ int run_headless(const Options& o, GameApp* app, const engine::LogCapture* log) 
         Director::get().run_for(60);
         return 0;
     }
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "glowup: cannot read the script %s\n", o.script.c_str());
-        return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const ScriptParse parsed = parse_script(ss.str());
+    const ScriptParse parsed = read_script(o.script);
+    auto report = [&](const std::string& message) {
+        const std::string line = script_error_line(o.script, message);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    };
     if (!parsed.ok()) {
-        std::fprintf(stderr, "glowup: %s: %s\n", o.script.c_str(), parsed.error.c_str());
+        report(parsed.error);
         return 2;
     }
     const RunResult r = run_script(parsed.commands, *log, hooks);
-    if (r.status != 0) std::fprintf(stderr, "glowup: %s: %s\n", o.script.c_str(), r.message.c_str());
+    if (r.status != 0) report(r.message);
     return r.status;
 }
 
@@ -194,8 +190,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Every line since start, for the script's expect-log (not kept for the monkey's long runs).
-    std::optional<engine::LogCapture> log;
+    // The lines since start that the script's expect-log may still ask for (none for the monkey).
+    std::optional<ScriptLog> log;
     if (!o.monkey) log.emplace();
     else engine::set_stderr_logging(false);  // its report goes to stdout; --log keeps the lines
     if (!o.log_file.empty() && !engine::set_log_file(o.log_file)) {

@@ -8,6 +8,7 @@ const char* usage_text() {
     return R"(build/glowup [options]
   --headless            no window; frames are stepped at exactly 1/60 s, as fast as the machine allows
   --script FILE         run a script of inputs and checks; the process exits when the script ends
+                        (a regular file of at most 1 MiB)
   --tour DIR            headless: play a short tour through every screen, writing a picture of each
                         screen and the captured "Image_Save.png" into DIR
   --assets DIR          the asset folder (default: the placeholder pack built with the game)
@@ -37,6 +38,8 @@ script: one command a line; '#' starts a comment; X and Y are design points (ori
                         previous expect-log matched (from the start for the first)
   expect-no-log TEXT    fail if a line equal to TEXT was written after the line that the previous
                         expect-log matched
+  the lines since the last match are kept up to 4 MiB (equal lines in a row as one); past it the
+  oldest are forgotten, and an expect-no-log over forgotten lines fails ("cannot tell whether")
   expect-screen NAME    fail unless the running screen is NAME (the screen's class name)
   quit
 )";

@@ -11,12 +11,17 @@ namespace {
 void frames(int n) { engine::Director::get().step_frames(n); }
 int frames_for(float seconds) { return static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0)); }
 
+std::string forgotten(const ScriptLog& log) {
+    const size_t n = log.forgotten();
+    if (n == 0) return "";
+    return " (" + std::to_string(n) + " older lines since the last expect-log were not kept)";
+}
+
 }  // namespace
 
-RunResult run_script(const std::vector<ScriptCommand>& commands, const engine::LogCapture& log, const RunnerHooks& hooks) {
+RunResult run_script(const std::vector<ScriptCommand>& commands, ScriptLog& log, const RunnerHooks& hooks) {
     using Op = ScriptCommand::Op;
     engine::EventDispatcher& input = engine::Director::get().dispatcher();
-    size_t cursor = 0;  // log lines before this were matched by an earlier expect-log
     const int touch = 1;
     for (const ScriptCommand& c : commands) {
         const engine::Vec2 p{c.v[0], c.v[1]};
@@ -56,19 +61,13 @@ RunResult run_script(const std::vector<ScriptCommand>& commands, const engine::L
         case Op::Shot:
             if (!hooks.shot || !hooks.shot(c.text)) return fail("could not save the frame to '" + c.text + "'");
             break;
-        case Op::ExpectLog: {
-            const auto& lines = log.lines();
-            auto it = std::find(lines.begin() + static_cast<long>(std::min(cursor, lines.size())), lines.end(), c.text);
-            if (it == lines.end()) return fail("expected the log line \"" + c.text + "\"");
-            cursor = static_cast<size_t>(it - lines.begin()) + 1;
+        case Op::ExpectLog:
+            if (!log.take(c.text)) return fail("expected the log line \"" + c.text + "\"" + forgotten(log));
             break;
-        }
-        case Op::ExpectNoLog: {
-            const auto& lines = log.lines();
-            if (std::find(lines.begin() + static_cast<long>(std::min(cursor, lines.size())), lines.end(), c.text) != lines.end())
-                return fail("unexpected log line \"" + c.text + "\"");
+        case Op::ExpectNoLog:
+            if (log.holds(c.text)) return fail("unexpected log line \"" + c.text + "\"");
+            if (log.forgotten() > 0) return fail("cannot tell whether \"" + c.text + "\" was logged" + forgotten(log));
             break;
-        }
         case Op::ExpectScreen: {
             Screen* s = running_screen();
             const std::string name = s ? s->type_name() : "(none)";

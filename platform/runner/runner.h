@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "platform/runner/script.h"
+#include "platform/runner/script_log.h"
 
 struct RunnerHooks {
     std::function<bool(const std::string& file)> shot;  // save the current frame as a PNG
@@ -18,5 +18,5 @@ struct RunResult {
     std::string message;  // names the script line of a failed expect
 };
 
-// `log` has captured every line since the program started.
-RunResult run_script(const std::vector<ScriptCommand>& commands, const engine::LogCapture& log, const RunnerHooks& hooks);
+// `log` has listened since the program started; expect-log lets go of the lines it has looked past.
+RunResult run_script(const std::vector<ScriptCommand>& commands, ScriptLog& log, const RunnerHooks& hooks);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/file_reading.h"
+
 namespace {
 
 bool parse_number(const std::string& word, float& out) {
@@ -106,4 +108,33 @@ ScriptParse parse_script(std::string_view source) {
         if (end == source.size()) break;
     }
     return result;
+}
+
+ScriptParse read_script(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    const engine::FileCheck check = engine::read_regular_file(path, kMaxScriptBytes, bytes);
+    if (check.status == engine::FileStatus::TooLarge) return {{}, "the script is " + check.why + ", more than a script may be"};
+    if (!check.ok()) return {{}, "cannot read the script: " + check.why};
+    return parse_script(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string script_error_line(std::string_view path, std::string_view message) {
+    std::string out = "glowup: ";
+    auto add = [&](std::string_view text) {
+        static const char kHex[] = "0123456789abcdef";
+        for (unsigned char c : text) {
+            if (c >= 0x20 && c < 0x7f && c != '\\') {
+                out += static_cast<char>(c);
+            } else {
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+        }
+    };
+    add(path);
+    out += ": ";
+    add(message);
+    out += '\n';
+    return out;
 }

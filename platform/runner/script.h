@@ -20,3 +20,14 @@ struct ScriptParse {
 };
 
 ScriptParse parse_script(std::string_view source);
+
+// A script is at most this long; a longer one, or anything but a regular file (a pipe, a device),
+// is refused before it is read.
+constexpr size_t kMaxScriptBytes = size_t(1) << 20;
+// Reads and parses the script file at `path`.
+ScriptParse read_script(const std::string& path);
+
+// The line the program writes to standard error about a script: "glowup: PATH: MESSAGE" and a
+// newline, every byte outside printable ASCII (and the backslash) written as \xNN, so that a
+// NUL does not cut it and no raw binary reaches the terminal.
+std::string script_error_line(std::string_view path, std::string_view message);

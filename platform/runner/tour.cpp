@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/png_writer.h"
+#include "engine/render_target.h"
 #include "engine/settings_store.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/front/language_selection.h"
@@ -241,6 +242,7 @@ int run_tour(const std::string& dir, const RunnerHooks& hooks) {
         t.back();
     }
     if (!open_level(3, &level_screen::photo_entry)) return 1;
+    bool captured = false;
     if (auto* p = t.on_screen<photo_view_playarea>()) {
         t.wait(0.5);
         t.tap_node(p->bg_change_button);
@@ -251,9 +253,17 @@ int run_tour(const std::string& dir, const RunnerHooks& hooks) {
         t.tap_node(p->camera_button);
         t.wait(1.0);
         t.shot("18_photo_popup.png");
+        // Whether this capture reached the disk: an older picture under its name says nothing.
+        captured = p->last_capture() && p->last_capture()->saved();
     }
     engine::wait_for_png_writes();
     const std::string saved = engine::SettingsStore::shared()->dir() + "/Image_Save.png";
+    if (!captured) {
+        std::fprintf(stderr, "glowup tour: the captured picture could not be saved as %s\n", saved.c_str());
+        std::printf("Glowup tour: %zu screen pictures are in %s; the captured picture could not be saved\n",
+                    t.shots().size(), std::filesystem::absolute(dir).c_str());
+        return 1;
+    }
     std::filesystem::copy_file(saved, dir + "/Image_Save.png", std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         std::fprintf(stderr, "glowup tour: no captured picture at %s\n", saved.c_str());

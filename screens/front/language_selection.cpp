@@ -14,7 +14,9 @@ namespace act = engine::act;
 
 namespace {
 
-const ScreenTraits kTraits{"LanguageSelection", 0.0f, 0.0f};
+// No view-scale chain of its own: the popup lies on the main menu and shrinks with it, once, so
+// its shade covers the whole menu at any host scale.
+const ScreenTraits kTraits{"LanguageSelection", -1.0f, 0.0f};
 
 constexpr int kCloseZ = 100;
 // Where a closed popup goes: far out of sight and out of reach.

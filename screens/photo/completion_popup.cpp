@@ -57,16 +57,7 @@ void photo_view_playarea::complete_popup(float) {
     const float fx = win.width / 768.0f;
     const float fy = win.height / 1024.0f;
 
-    // The look alone: the camera, the background button and the settings panel stay out of the
-    // picture; the video-ads button and the stars are part of it.
-    capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
-    capture_->set_position(384, 512);
-    engine::Node* kept_out[] = {camera_button, bg_change_button, Setting_Playarea1};
-    for (engine::Node* n : kept_out)
-        if (n) n->set_visible(false);
-    capture_->capture(this);
-    for (engine::Node* n : kept_out)
-        if (n) n->set_visible(true);
+    capture_look();
     // Encoded off the frame; the popup's buttons wait for the file before they act.
     capture_->save_to_file(kPictureFile);
 
@@ -99,6 +90,24 @@ void photo_view_playarea::complete_popup(float) {
     }
 }
 
+void photo_view_playarea::capture_look() {
+    capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
+    capture_->set_position(384, 512);
+    // The look alone: the camera, the background button and the settings panel stay out of the
+    // picture, and so does the popup, which may still be growing or shrinking from an earlier tap;
+    // the video-ads button and the stars are part of the look.
+    engine::Node* kept_out[] = {camera_button, bg_change_button, Setting_Playarea1, popup_layer};
+    for (engine::Node* n : kept_out)
+        if (n) n->set_visible(false);
+    // Drawn at full height: the host's banner strip shortens the screen, never the picture.
+    const float shown_x = engine::Layer::scale_x(), shown_y = engine::Layer::scale_y();
+    set_scale(scale_x, scale_y);
+    capture_->capture(this);
+    set_scale(shown_x, shown_y);
+    for (engine::Node* n : kept_out)
+        if (n) n->set_visible(true);
+}
+
 void photo_view_playarea::remove_photo() {
     if (phone_frame) phone_frame->remove_from_parent(true);
     if (snapshot) snapshot->remove_from_parent(true);
@@ -115,6 +124,9 @@ void photo_view_playarea::Cancle_popup(engine::Node*) {
     popup_layer->run_action(pop_to(0.0f));
     remove_photo();
     if (shade_item) shade_item->set_opacity(0);
+    // The closing popup no longer stands between the finger and the photo view: the camera takes
+    // a retake at once, while the popup still shrinks away.
+    if (shade_menu) shade_menu->set_enabled(false);
 }
 
 void photo_view_playarea::facebook(engine::Node*) {

@@ -73,6 +73,8 @@ public:
 private:
     void change_background();
     void take_photo();
+    // Draws the look, without the interface, into a new picture (capture_).
+    void capture_look();
     // Waits until the last captured picture is on disk, so whatever the player does next with it
     // (sharing, leaving) finds the whole file.
     void wait_for_saved_picture();

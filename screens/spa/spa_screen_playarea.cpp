@@ -273,6 +273,19 @@ void spa_screen_playarea::slide_panel() {
     tool_panel->run_action(act::seq(act::delay(0.5), act::ease_back_in_out(act::move_by(1.0, {-768, 0}))));
 }
 
+void spa_screen_playarea::slide_to_next_tool(const spa::Tool& tool) {
+    if (!tool.done.slide || panel_slid_for_step_ == tool.step) return;
+    panel_slid_for_step_ = tool.step;
+    slide_panel();
+    cue_tool(tool.step + 1);
+}
+
+void spa_screen_playarea::cue_tool(int step) {
+    if (step < 1 || step > spa::kSteps) return;
+    engine::Node* icon = node(spa::tool(step).icon);
+    if (icon->running_action_count() == 0) pulse(icon);
+}
+
 void spa_screen_playarea::lock_input(float seconds) {
     input_off();
     schedule_once(&S::settouchenable_true, seconds);
@@ -286,9 +299,20 @@ void spa_screen_playarea::completion_lock() {
 
 void spa_screen_playarea::settouchenable_true(float) { input_on(); }
 
-void spa_screen_playarea::stop_sounds() { engine::Director::get().audio().stop_all_effects(); }
+void spa_screen_playarea::stop_sounds() {
+    engine::Director::get().audio().stop_all_effects();
+    playing_loops_.clear();
+}
 
-void spa_screen_playarea::play(const char* file, bool loop) { engine::Director::get().audio().play_effect(file, loop); }
+int spa_screen_playarea::play(const char* file, bool loop) {
+    return engine::Director::get().audio().play_effect(file, loop);
+}
+
+void spa_screen_playarea::on_exit() {
+    for (int id : playing_loops_) engine::Director::get().audio().stop_effect(id);
+    playing_loops_.clear();
+    Screen::on_exit();
+}
 
 void spa_screen_playarea::complition_particle() {
     play("Particle_sound.mp3");

@@ -2,6 +2,8 @@
 // The spa: the character's face with every blemish on it, a tool panel of six pages carrying the
 // seventeen treatment tools, two page buttons, a pulsing video-ads button and the settings fan.
 // The player takes the tools in a fixed order and drags each over the face.
+#include <vector>
+
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/layer.h"
@@ -87,6 +89,8 @@ public:
     void on_touch_moved(engine::Touch& t) override;
     void on_touch_ended(engine::Touch& t) override;
     void back_action() override;
+    // Leaving the spa, whichever way, silences the tool's loop that is still playing.
+    void on_exit() override;
 
     // The node a table row names.
     engine::Node* node(spa::Member m) { return m ? this->*m : nullptr; }
@@ -111,6 +115,13 @@ private:
     bool work_tweezers(const spa::Tool& tool);
     bool work_dark_remover(const spa::Tool& tool);
     void start_loop(const spa::Tool& tool);
+    // Drops that rise once (third shower, steamer): a drop on its way up or up is left alone by
+    // later passes, so every drop is up a fixed time after it starts, however long the tool keeps
+    // moving; the watch then finishes the step, finger down or lifted.
+    void raise_drop_once(int n, double delay);
+    void watch_rising_drops(float);
+    int rising_step_ = 0;            // the step whose drops are being watched; 0: none
+    int drop_risen_in_[10] = {};     // the step in which each drop last started rising
     void finish_work(const spa::Tool& tool);
     // Putting the tool back at the end of a touch and advancing the treatment.
     void put_back(const spa::Tool& tool);
@@ -122,10 +133,18 @@ private:
     bool drops_at(float s);
     void pulse(engine::Node* n);
     void slide_panel();
+    // The next step's tool lies on the next page: the panel slides there once per finished step,
+    // whether the step is seen done during the drag or at the end of the touch.
+    void slide_to_next_tool(const spa::Tool& tool);
+    // The tool of a step that has just begun pulses, so the child sees which one to take next
+    // (unless it pulses already).
+    void cue_tool(int step);
+    int panel_slid_for_step_ = 0;
     // Input off; the pending re-enable keeps its time, or one is scheduled after `seconds`.
     void lock_input(float seconds);
     // Input off; the re-enable is moved to `unlock_delay` from now.
     void completion_lock();
     void stop_sounds();
-    void play(const char* file, bool loop = false);
+    int play(const char* file, bool loop = false);
+    std::vector<int> playing_loops_;  // effect ids of the tools' loops still playing
 };

@@ -40,13 +40,14 @@ void spa_screen_playarea::work(const spa::Tool& tool, Vec2 touch) {
         case spa::Effect::DarkRemover: done = work_dark_remover(tool); break;
         case spa::Effect::Lotion: break;  // the lotion's time ends its step
     }
-    if (done) finish_work(tool);
+    if (tool.drops_rise_once) watch_rising_drops(0);
+    else if (done) finish_work(tool);
 }
 
 void spa_screen_playarea::start_loop(const spa::Tool& tool) {
     if (loop_sound_state != 1) return;
     if (tool.loop.stops_sounds) stop_sounds();
-    play(tool.loop.file, true);
+    if (const int id = play(tool.loop.file, true)) playing_loops_.push_back(id);
     loop_sound_state = 2;
 }
 
@@ -71,8 +72,11 @@ bool spa_screen_playarea::work_cream(const spa::Tool& tool) {
 bool spa_screen_playarea::work_shower(const spa::Tool& tool) {
     const engine::Rect hit = tool.hits_with_in_hand ? node(tool.in_hand)->bounding_box()
                                                     : node(tool.marker.node)->bounding_box();
-    for (engine::Node* d : water_drops)
-        if (hit.intersects(d->bounding_box())) d->run_action(act::scale_to(0.2, mean_factor()));
+    for (int n = 0; n < 10; ++n) {
+        if (!hit.intersects(water_drops[n]->bounding_box())) continue;
+        if (tool.drops_rise_once) raise_drop_once(n, 0);
+        else water_drops[n]->run_action(act::scale_to(0.2, mean_factor()));
+    }
 
     engine::Node* mask = node(tool.target);
     if (mask && node(tool.marker.node)->bounding_box().intersects(mask->bounding_box()) && mask->opacity() != 0) {
@@ -100,9 +104,32 @@ bool spa_screen_playarea::work_towel(const spa::Tool& tool) {
 }
 
 bool spa_screen_playarea::work_steamer(const spa::Tool&) {
-    for (int n = 0; n < 10; ++n)
-        water_drops[n]->run_action(act::seq(act::delay(kSteamDelays[n]), act::scale_to(0.2, mean_factor())));
+    for (int n = 0; n < 10; ++n) raise_drop_once(n, kSteamDelays[n]);
     return drops_at(1.0f);
+}
+
+void spa_screen_playarea::raise_drop_once(int n, double delay) {
+    if (drop_risen_in_[n] == tool_needto_use) return;
+    drop_risen_in_[n] = tool_needto_use;
+    engine::ActionPtr rise = act::scale_to(0.2, mean_factor());
+    water_drops[n]->run_action(delay > 0 ? act::seq(act::delay(delay), std::move(rise)) : std::move(rise));
+    if (rising_step_ == tool_needto_use) return;
+    rising_step_ = tool_needto_use;
+    schedule_every_frame(&spa_screen_playarea::watch_rising_drops);
+}
+
+void spa_screen_playarea::watch_rising_drops(float) {
+    if (!rising_step_) return;
+    if (tool_needto_use == rising_step_ && !drops_at(1.0f)) return;
+    const int step = rising_step_;
+    rising_step_ = 0;
+    unschedule(&spa_screen_playarea::watch_rising_drops);
+    if (tool_needto_use != step) return;  // the step ended some other way
+    // With the tool in hand this is the drag's own finish, and the touch's end raises the step;
+    // once the finger is up, nothing else would.
+    const bool in_hand = tool_using == step;
+    finish_work(spa::tool(step));
+    if (!in_hand && tool_needto_use == step) tool_needto_use = step + 1;
 }
 
 bool spa_screen_playarea::work_slice(const spa::Tool& tool) {
@@ -165,7 +192,7 @@ void spa_screen_playarea::finish_work(const spa::Tool& tool) {
     if (d.pulse) pulse(node(d.pulse));
     if (d.burst) complition_particle();
     if (d.lock) completion_lock();
-    if (d.slide) slide_panel();
+    slide_to_next_tool(tool);
     if (d.pause_after_slide > 0) lock_input(d.pause_after_slide);
     if (d.timer) schedule_once(d.timer, d.timer_delay);
     if (d.sets_step) tool_needto_use = d.sets_step;

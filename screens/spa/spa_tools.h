@@ -107,6 +107,7 @@ struct Tool {
     Member target = nullptr;  // the mask (creams, showers) or the eye slot (slices)
     Group group = Group::None;
     bool hits_with_in_hand = false;  // the shower's own image raises the drops, not its marker
+    bool drops_rise_once = false;    // each drop rises once in the step; the step ends when all are up
     Loop loop = {};
     Callback pickup_timer = nullptr;
     float pickup_delay = 0;

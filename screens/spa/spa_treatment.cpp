@@ -45,6 +45,8 @@ void spa_screen_playarea::place(const spa::Companion& c, const spa::Place& where
 }
 
 void spa_screen_playarea::on_touch_ended(engine::Touch& t) {
+    // Drops that came up since the last frame finish their step first, with its own cue.
+    watch_rising_drops(0);
     // A block that raises the step lets the next step's block run in this same touch end.
     for (const spa::Tool* tool = spa::tools_begin(); tool != spa::tools_end(); ++tool)
         if (tool_needto_use == tool->step) put_back(*tool);
@@ -72,6 +74,9 @@ void spa_screen_playarea::put_back(const spa::Tool& tool) {
         if (e.lock > 0) lock_input(e.lock);
         if (e.lock_unlock_delay) lock_input(unlock_delay);
         if (e.advances) tool_needto_use = tool.step + 1;
+        // Done at the end of the touch (the towel rested on the last drop): the next tool still
+        // has to come into view.
+        if (e.advances) slide_to_next_tool(tool);
     }
     if (e.releases == spa::End::Always || (e.releases == spa::End::OnSuccess && met)) tool_using = 500;
 }
@@ -132,6 +137,7 @@ void spa_screen_playarea::cucumber_method2(float) {
     left_cucumber_use->set_visible(false);
     left_cucumber_slot->set_visible(false);
     right_cucumber_icon->set_position(2000, 2000);
+    cue_tool(9);
     complition_particle();
     lock_input(0.8f);
 }
