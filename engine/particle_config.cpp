@@ -9,9 +9,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
@@ -54,9 +56,14 @@ std::optional<double> number_of(const pugi::xml_node& value) {
     std::string_view text = trim(value.child_value());
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    // Plain decimal only (strtod would also take hexadecimal and leading blanks); the C locale's
+    // strtod, since not every standard library has from_chars for doubles.
+    if (text.size() > 64 || text.find_first_of("xXpP \t\r\n\v\f") != std::string_view::npos) return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(copy.c_str(), &end);
+    if (errno == ERANGE || end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

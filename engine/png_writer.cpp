@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/temporary_file.h"
 #include "engine/texture.h"
+#include "engine/worker_threads.h"
 
 namespace engine {
 
@@ -144,7 +145,7 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
         sink.error = "picture too big";
         return false;
     }
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = kWorkerThreads ? int(std::max(1u, std::thread::hardware_concurrency())) : 1;
     const int bands = std::clamp(std::min(height / kMinRowsPerBand, cores), 1, kMaxBands);
     std::vector<Band> band(static_cast<size_t>(bands));
     for (int i = 0; i < bands; ++i) {
@@ -244,6 +245,10 @@ public:
                                   std::shared_ptr<const std::vector<uint8_t>> shared = nullptr) {
         Job job{std::move(path), width, height, std::move(rgba), std::move(shared), {}};
         std::shared_future<bool> result = job.promise.get_future().share();
+        if constexpr (!kWorkerThreads) {  // no writer thread: the picture is written now
+            job.promise.set_value(write_job(job));
+            return result;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         jobs_.push_back(std::move(job));
@@ -275,6 +280,20 @@ private:
         std::promise<bool> promise;
     };
 
+    // Writes the job's picture; then hands its shared pixels back (for the next capture, when the
+    // picture went meanwhile).
+    static bool write_job(Job& job) {
+        const std::vector<uint8_t>& rgba = job.shared ? *job.shared : job.rgba;
+        bool ok = false;
+        if (rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
+            engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), "too few pixels");
+        } else {
+            ok = write_file(job.path, job.width, job.height, rgba.data());
+        }
+        give_back_picture_buffer(std::move(job.shared));
+        return ok;
+    }
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -283,15 +302,7 @@ private:
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
-            bool ok = false;
-            const std::vector<uint8_t>& rgba = job.shared ? *job.shared : job.rgba;
-            if (rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
-                engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), "too few pixels");
-            } else {
-                ok = write_file(job.path, job.width, job.height, rgba.data());
-            }
-            give_back_picture_buffer(std::move(job.shared));  // when the picture went meanwhile
-            job.promise.set_value(ok);
+            job.promise.set_value(write_job(job));
             lock.lock();
             --pending_;
             idle_.notify_all();

@@ -20,6 +20,7 @@
 #include "engine/file_reading.h"
 #include "engine/image_file.h"
 #include "engine/log.h"
+#include "engine/worker_threads.h"
 
 namespace engine {
 
@@ -263,6 +264,18 @@ struct TextureCacheAccess {
         return make_placeholder(file);
     }
 
+    // Decodes one preloaded file (its silhouette too, while its pixels are at hand, off the frame
+    // loop where there are workers) and keeps it; called without the cache's lock.
+    static void decode_and_keep(TextureCache::Impl& impl, const std::string& dir, const std::string& file) {
+        size_t reservation = 0;
+        TexturePtr tex = decode_file(impl, dir, file, reservation);
+        tex->find_silhouette();
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        impl.insert(file, std::move(tex), reservation);
+        impl.in_flight.erase(file);
+        impl.done.notify_all();
+    }
+
     static void worker(TextureCache::Impl* impl, std::string dir) {
 #if defined(__linux__)
         // Behind the frame loop: on a busy machine the frame gets the core first.
@@ -273,13 +286,8 @@ struct TextureCacheAccess {
             std::string file = std::move(impl->queue.front());
             impl->queue.pop_front();
             lock.unlock();
-            size_t reservation = 0;
-            TexturePtr tex = decode_file(*impl, dir, file, reservation);
-            tex->find_silhouette();  // while its pixels are at hand, off the frame loop
+            decode_and_keep(*impl, dir, file);
             lock.lock();
-            impl->insert(file, std::move(tex), reservation);
-            impl->in_flight.erase(file);
-            impl->done.notify_all();
         }
         --impl->running;
         ++impl->idle_or_gone;
@@ -348,6 +356,7 @@ void TextureCache::start_decoding(const std::vector<std::string>& files, bool re
         impl.queue.push_back(file);
     }
     if (impl.queue.empty()) return;
+    if constexpr (!kWorkerThreads) return;  // decode_queued() works the queue off between frames
     // Reap the workers that have finished before starting new ones.
     if (impl.idle_or_gone > 0 && impl.running == 0) {
         for (auto& t : impl.workers) t.join();
@@ -358,6 +367,20 @@ void TextureCache::start_decoding(const std::vector<std::string>& files, bool re
         ++impl.running;
         impl.workers.emplace_back(&TextureCacheAccess::worker, &impl, asset_dir_);
     }
+}
+
+bool TextureCache::decode_queued() {
+    Impl& impl = *impl_;
+    std::string file, dir;
+    {
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        if (impl.queue.empty() || impl.running > 0) return false;
+        file = std::move(impl.queue.front());
+        impl.queue.pop_front();
+        dir = asset_dir_;
+    }
+    TextureCacheAccess::decode_and_keep(impl, dir, file);
+    return true;
 }
 
 void TextureCache::preload_folder() { preload(pictures_in(asset_dir_)); }

@@ -90,6 +90,9 @@ public:
     // in the cache yet; each is kept until a screen has used it (the window front-end starts this
     // once its first frame is on screen).
     void decode_ahead_folder();
+    // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
+    // queue: this decodes the next one on the calling thread. False when none is waiting.
+    bool decode_queued();
     // Drops every texture that nothing but the cache refers to.
     void release_unused();
 
@@ -99,8 +102,9 @@ public:
     // `screen` took the stage, its predecessor has gone. The cache learns which pictures each
     // screen uses and which screens follow which; it lets go of every picture that nothing holds,
     // except those of this screen, of the one it came from (the way back) and of the screens seen
-    // to follow it, and those decoded ahead and not used yet. With decoding ahead started, the pictures of the screens that may follow
-    // and are not in the cache are decoded again on the workers.
+    // to follow it, and those decoded ahead and not used yet. With decoding ahead started, the
+    // pictures of the screens that may follow and are not in the cache are decoded again on the
+    // workers.
     void screen_changed(const std::string& screen);
     // Drops everything (tests).
     void clear();

@@ -26,7 +26,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 export SDL_AUDIODRIVER=dummy
 
-ALL_GOALS=(engine-overhead peer-sprites core-update capture startup growth frame-budget memory)
+ALL_GOALS=(engine-overhead peer-sprites core-update capture startup growth frame-budget memory web)
 TARGETS=(bench_draw_overhead bench_peer_sprites bench_engine_frame bench_capture bench_startup bench_growth bench_tour
   bench_window_play)
 PIN=()
@@ -191,6 +191,12 @@ goal_memory() {
   window_play
   note "memory beside: the tour headless"
   run_bench memory-headless "$BIN/bench_tour" memory
+}
+
+goal_web() {
+  note "web: the browser build in Chromium headless: first frame, frame time, download size"
+  run_bench web scripts/web-bench.sh ||
+    not_measured web-first-frame "<= 1500 ms" "the browser build or Chromium did not run"
 }
 
 # --- main ------------------------------------------------------------------------------------------

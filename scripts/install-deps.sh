@@ -12,11 +12,14 @@ packages=(
   clang libclang-rt-14-dev
   xvfb
   libsfml-dev
+  emscripten node-acorn nodejs chromium python3 dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm comes with some builds of nodejs; Debian's own nodejs has it in a package of its own.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   SUDO=""

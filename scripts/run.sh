@@ -3,6 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# --web: the browser build, served on 127.0.0.1 until stopped.
+if [ "${1:-}" = "--web" ]; then
+  scripts/web-build.sh
+  echo "Glowup for the browser: open the address below (Ctrl-C stops the server)"
+  exec python3 scripts/web-serve.py build-web/site "${2:-0}"
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -1,0 +1,391 @@
+// The game on a web page: the canvas, the browser's frames, touches, keys, page visibility, sound
+// after the first gesture, the page's host object, and the data folder kept in the browser's
+// IndexedDB. The page (shell/index.html, shell/glowup_page.js) mounts the data folder and loads the
+// asset pack before main runs.
+//
+// Arguments (the page makes them from its address): --language CODE, --seed N, --test.
+// In test mode the game does not move on its own: the page's test driver steps it (glowup_test_step)
+// or plays a script of the headless runner on it (glowup_script_load, glowup_script_next).
+#include <SDL.h>
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/screen.h"
+#include "engine/device_language.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/sdl_canvas.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+#include "platform/web/deferred_audio.h"
+#include "platform/web/frame_clock.h"
+#include "platform/web/script_steps.h"
+#include "platform/web/web_host.h"
+
+using engine::Director;
+
+namespace {
+
+constexpr const char* kAssetDir = "/assets";
+constexpr const char* kDataDir = "/data";
+constexpr const char* kShotDir = "/shots";
+// Decoding ahead stops for this frame once the frame has used this much of its 16.7 ms.
+constexpr double kDecodeBudgetMs = 8.0;
+
+struct Page {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<engine::SdlCanvas> canvas;
+    GameApp* app = nullptr;
+    DeferredAudio* audio = nullptr;
+    FrameClock clock;
+    bool test = false;
+    bool hidden = false;
+    bool drew_first = false;
+    bool decoding_ahead = false;  // pictures wait to be decoded between frames
+    std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
+    bool mouse_down = false;
+    std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
+    std::unique_ptr<ScriptSteps> script;
+    std::string last_answer;
+    std::string stored_stamp;              // what the data folder's files looked like when last saved
+    // The game's own time per frame (steps and drawing), apart from the browser's rasterizing.
+    double work_ms_sum = 0, work_ms_max = 0;
+    int work_frames = 0;
+    // Benchmarks: draw after every step, and keep each frame's time by screen.
+    bool draw_every_step = false;
+    struct Cost {
+        int frames = 0;
+        double sum = 0, max = 0;
+    };
+    std::map<std::string, Cost> cost_by_screen;
+};
+
+Page* page = nullptr;
+
+engine::Vec2 design_point(float nx, float ny) { return {nx * 768.0f, 1024.0f - ny * 1024.0f}; }
+
+int touch_id_for(SDL_FingerID finger) {
+    auto it = page->fingers.find(finger);
+    if (it != page->fingers.end()) return it->second;
+    int id = 1;  // the first finger is touch 1, a second one touch 2, as on the phone
+    for (bool taken = true; taken; ++id) {
+        taken = false;
+        for (const auto& [f, used] : page->fingers) taken = taken || used == id;
+        if (!taken) break;
+    }
+    page->fingers[finger] = id;
+    return id;
+}
+
+void go_background() {
+    if (page->hidden) return;
+    page->hidden = true;
+    page->app->did_enter_background();
+}
+
+void go_foreground() {
+    if (!page->hidden) return;
+    page->hidden = false;
+    page->clock.restart();
+    page->app->will_enter_foreground();
+}
+
+void handle(const SDL_Event& e) {
+    engine::EventDispatcher& input = Director::get().dispatcher();
+    switch (e.type) {
+    case SDL_FINGERDOWN:
+        page->audio->gesture();
+        input.touch_began(touch_id_for(e.tfinger.fingerId), design_point(e.tfinger.x, e.tfinger.y));
+        break;
+    case SDL_FINGERMOTION:
+        if (page->fingers.count(e.tfinger.fingerId))
+            input.touch_moved(page->fingers[e.tfinger.fingerId], design_point(e.tfinger.x, e.tfinger.y));
+        break;
+    case SDL_FINGERUP:
+        if (page->fingers.count(e.tfinger.fingerId)) {
+            input.touch_ended(page->fingers[e.tfinger.fingerId], design_point(e.tfinger.x, e.tfinger.y));
+            page->fingers.erase(e.tfinger.fingerId);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger's own events came above
+        int w = 1, h = 1;
+        SDL_GetWindowSize(page->window, &w, &h);
+        const int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+        const int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+        const engine::Vec2 p = design_point(float(x) / float(w), float(y) / float(h));
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !page->mouse_down) {
+            page->audio->gesture();
+            page->mouse_down = true;
+            input.touch_began(1, p);
+        } else if (e.type == SDL_MOUSEMOTION && page->mouse_down) {
+            input.touch_moved(1, p);
+        } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && page->mouse_down) {
+            page->mouse_down = false;
+            input.touch_ended(1, p);
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        page->audio->gesture();
+        const SDL_Keycode k = e.key.keysym.sym;
+        if ((k != SDLK_ESCAPE && k != SDLK_BACKSPACE && k != SDLK_AC_BACK) || e.key.repeat) break;
+        if (e.type == SDL_KEYDOWN) input.key_pressed(engine::Key::Back);
+        else input.key_released(engine::Key::Back);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) go_background();
+        else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) go_foreground();
+        break;
+    default: break;
+    }
+}
+
+void pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+EM_JS(void, glowup_js_first_frame, (), {
+    if (Module.glowupFirstFrame) Module.glowupFirstFrame();
+});
+EM_JS(void, glowup_js_persist, (), {
+    if (Module.glowupPersist) Module.glowupPersist();
+});
+
+void draw() {
+    page->canvas->clear({0, 0, 0, 255});
+    Director::get().draw(*page->canvas);
+    page->canvas->present();
+    if (!page->drew_first) {
+        page->drew_first = true;
+        glowup_js_first_frame();
+    }
+}
+
+// The settings file and the captured picture go to IndexedDB after every save: a change of either
+// file (size or time) since the last look is written back at the end of the frame that made it.
+std::string stamp_of_data() {
+    std::string s;
+    for (const char* f : {engine::SettingsStore::kFileName, "Image_Save.png"}) {
+        struct stat st {};
+        const std::string path = std::string(kDataDir) + "/" + f;
+        if (stat(path.c_str(), &st) == 0)
+            s += std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                 std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino) + ";";
+        else
+            s += "-;";
+    }
+    return s;
+}
+
+void persist_if_saved() {
+    std::string now = stamp_of_data();
+    if (now == page->stored_stamp) return;
+    page->stored_stamp = std::move(now);
+    glowup_js_persist();
+}
+
+std::string screen_name();
+
+void run_frames(int n) {
+    if (page->draw_every_step && n > 0) {
+        for (int i = 0; i < n; ++i) {
+            const double t0 = emscripten_get_now();
+            Director::get().step(page->clock.step());
+            if (!page->hidden) draw();
+            const double spent = emscripten_get_now() - t0;
+            Page::Cost& c = page->cost_by_screen[screen_name()];
+            ++c.frames;
+            c.sum += spent;
+            c.max = std::max(c.max, spent);
+        }
+        persist_if_saved();
+        return;
+    }
+    const double t0 = emscripten_get_now();
+    for (int i = 0; i < n; ++i) Director::get().step(page->clock.step());
+    if (n > 0 && !page->hidden) draw();
+    const double spent = emscripten_get_now() - t0;
+    if (n > 0) {
+        page->work_ms_sum += spent;
+        page->work_ms_max = std::max(page->work_ms_max, spent);
+        ++page->work_frames;
+    }
+    persist_if_saved();
+}
+
+// One browser frame: input, the fixed steps that are due, drawing, then pictures decoded ahead while
+// the frame has time to spare.
+void browser_frame() {
+    if (page->test) return;  // the test driver steps the game
+    const double start = emscripten_get_now();
+    pump();
+    run_frames(page->hidden ? 0 : page->clock.advance(start / 1000.0));
+    while (page->decoding_ahead && emscripten_get_now() - start < kDecodeBudgetMs) {
+        if (engine::TextureCache::get().decode_queued()) continue;
+        page->decoding_ahead = false;
+        engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+    }
+}
+
+bool save_shot(const std::string& file) {
+    if (file.find('/') != std::string::npos || file.empty()) return false;
+    page->canvas->clear({0, 0, 0, 255});
+    Director::get().draw(*page->canvas);
+    const std::vector<uint8_t> px = page->canvas->read_pixels();
+    mkdir(kShotDir, 0755);
+    return engine::save_png(std::string(kShotDir) + "/" + file, page->canvas->pixel_width(),
+                            page->canvas->pixel_height(), px.data());
+}
+
+std::string screen_name() {
+    Screen* s = running_screen();
+    return s ? s->type_name() : "(none)";
+}
+
+}  // namespace
+
+// --- what the page's test driver calls -----------------------------------------------------------
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void glowup_test_step(int frames) {
+    pump();
+    run_frames(std::max(0, frames));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* glowup_screen() {
+    page->last_answer = screen_name();
+    return page->last_answer.c_str();
+}
+
+// Empty when the script is good, else the parse error naming the line.
+EMSCRIPTEN_KEEPALIVE const char* glowup_script_load(const char* text) {
+    const ScriptParse parsed = parse_script(text ? text : "");
+    if (!parsed.ok()) {
+        page->last_answer = parsed.error;
+        return page->last_answer.c_str();
+    }
+    StepHooks hooks;
+    hooks.frames = [](int n) { glowup_test_step(n); };
+    hooks.shot = save_shot;
+    hooks.background = go_background;
+    hooks.foreground = go_foreground;
+    hooks.screen = screen_name;
+    if (!page->log) page->log = std::make_unique<ScriptLog>();
+    page->script = std::make_unique<ScriptSteps>(parsed.commands, *page->log, hooks);
+    page->last_answer.clear();
+    return page->last_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* glowup_script_next() {
+    page->last_answer = page->script ? page->script->next() : "fail no script loaded";
+    return page->last_answer.c_str();
+}
+
+// "frames MEAN_MS MAX_MS" of the game's own work per drawn frame since the last call.
+EMSCRIPTEN_KEEPALIVE const char* glowup_frame_stats() {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%d %.3f %.3f", page->work_frames,
+                  page->work_frames ? page->work_ms_sum / page->work_frames : 0.0, page->work_ms_max);
+    page->work_frames = 0;
+    page->work_ms_sum = page->work_ms_max = 0;
+    page->last_answer = buf;
+    return page->last_answer.c_str();
+}
+
+// Benchmarks: 1 draws every step and keeps its time by screen; 0 stops.
+EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
+    page->draw_every_step = on != 0;
+    if (!on) return;
+    page->cost_by_screen.clear();
+    // As in play, where the pictures are decoded ahead while the loading screen shows.
+    engine::TextureCache::get().preload_folder();
+    while (engine::TextureCache::get().decode_queued()) {
+    }
+}
+
+// "SCREEN FRAMES MEAN_MS MAX_MS" lines, one per screen, of the frames since glowup_bench_frames(1).
+EMSCRIPTEN_KEEPALIVE const char* glowup_bench_report() {
+    page->last_answer.clear();
+    for (const auto& [name, c] : page->cost_by_screen) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s %d %.3f %.3f\n", name.c_str(), c.frames, c.frames ? c.sum / c.frames : 0.0, c.max);
+        page->last_answer += buf;
+    }
+    return page->last_answer.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    page = new Page();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--test") page->test = true;
+        else if (a == "--language" && i + 1 < argc) engine::set_device_language_override(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc) engine::Random::shared().seed(static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
+    }
+    // In test mode every line from the start is there for the scripts (within the runner's bound).
+    if (page->test) page->log = std::make_unique<ScriptLog>();
+    // The log goes to the console as plain lines (the page's standard error would make warnings).
+    engine::set_stderr_logging(false);
+    engine::add_log_sink([](std::string_view line) {
+        std::string text(line);
+        EM_ASM({ console.log(UTF8ToString($0)); }, text.c_str());
+    });
+
+    engine::SettingsStore::shared()->open(kDataDir);
+    page->stored_stamp = stamp_of_data();
+    engine::TextureCache::get().set_asset_dir(kAssetDir);
+
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::log("web: SDL did not start (%s)", SDL_GetError());
+        return 1;
+    }
+    // The canvas's size comes from the page (the whole viewport); SDL gives it as many pixels as the
+    // screen has under it, so the picture is sharp on high-density screens.
+    page->window = SDL_CreateWindow("Glowup", 0, 0, 768, 1024, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!page->window) {
+        engine::log("web: no canvas (%s)", SDL_GetError());
+        return 1;
+    }
+    page->canvas = engine::SdlCanvas::for_window(page->window, false);
+    if (!page->canvas) return 1;
+    Director::get().set_canvas(page->canvas.get());
+
+    const int offered = install_web_host();
+    engine::log("web: the page's host offers %d methods", offered);
+    auto audio = std::make_unique<DeferredAudio>(kAssetDir);
+    page->audio = audio.get();
+    Director::get().set_audio(std::move(audio));
+    // Pictures are decoded ahead between frames, while the loading screen plays.
+    if (!page->test) {
+        engine::TextureCache::get().preload_folder();
+        page->decoding_ahead = true;
+    }
+
+    page->app = glowup_native_entry();
+    page->app->init_surface_attributes();
+    page->app->did_finish_launching();
+
+    if (page->test) draw();  // the loading screen at once; the test driver's steps move it on
+    EM_ASM({ if (Module.glowupStarted) Module.glowupStarted(); });
+    emscripten_set_main_loop(browser_frame, 0, 0);
+    return 0;
+}

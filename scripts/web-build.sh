@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the browser build into build-web/site: index.html, glowup.js, glowup.wasm, glowup.data.
+# The asset pack comes from the desktop build's generator (build/assets); the libraries from
+# scripts/web-deps.sh (built once from Debian's sources, kept in build-web/deps).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target assets
+scripts/web-deps.sh build-web
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGLOWUP_WEB_ASSETS="$PWD/build/assets" >/dev/null
+cmake --build build-web -j"$jobs"

@@ -1,0 +1,160 @@
+// The browser side of the web tests: the page served on 127.0.0.1, Debian's Chromium headless over
+// its DevTools protocol (puppeteer-core), real touch and key events, and the headless runner's
+// scripts played on the page.
+import { spawn, execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+export const site = process.env.GLOWUP_WEB_SITE || path.join(root, "build-web/site");
+
+// Chromium from PATH (Debian's package installs /usr/bin/chromium).
+export function chromiumPath() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      const found = execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+      if (found) return found;
+    } catch {
+      // not this name
+    }
+  }
+  return null;
+}
+
+// The local server of scripts/web-serve.py on a free port; resolves to { url, stop }.
+export function serve(dir = site) {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(root, "scripts/web-serve.py"), dir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+    let text = "";
+    server.stdout.on("data", (d) => {
+      text += d;
+      const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
+      if (m) resolve({ url: m[1], stop: () => server.kill() });
+    });
+    server.on("exit", (code) => reject(new Error(`the server ended (${code}) before it listened`)));
+  });
+}
+
+// Chromium headless with a fresh profile; --no-sandbox only where the tests run as root, where
+// Chromium's sandbox cannot start.
+export async function launch() {
+  const executablePath = chromiumPath();
+  if (!executablePath) throw new Error("no chromium on PATH (scripts/install-deps.sh installs Debian's)");
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-chromium-"));
+  const args = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+    // Without a GPU, WebGL runs on the software rasterizer; say so rather than rely on the fallback.
+    "--enable-unsafe-swiftshader",
+  ];
+  if (typeof process.getuid === "function" && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath, ignoreDefaultArgs: true, args: [...args, "about:blank"], protocolTimeout: 120000 });
+  const close = async () => {
+    await browser.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, profile, close };
+}
+
+// A tab on the page at 768 x 1024 CSS pixels (the design size, so that pictures compare pixel for
+// pixel), with touch, and a record of everything the console and the network said.
+export async function openTab(browser, { width = 768, height = 1024, scale = 1 } = {}) {
+  const page = await browser.newPage();
+  const record = { console: [], errors: [], log: [] };
+  page.on("console", (m) => {
+    const entry = { type: m.type(), text: m.text() };
+    record.console.push(entry);
+    if (entry.type === "error") record.errors.push(`console error: ${entry.text}`);
+  });
+  page.on("pageerror", (e) => record.errors.push(`page error: ${e.message}`));
+  page.on("requestfailed", (r) => record.errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on("response", (r) => { if (r.status() >= 400) record.errors.push(`HTTP ${r.status()}: ${r.url()}`); });
+  await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  return { page, cdp, record };
+}
+
+// Loads the game in test mode (the driver steps it) and waits until it has started.
+export async function loadGame(tab, url, query = "test=1&language=en&seed=1") {
+  await tab.page.goto(`${url}index.html?${query}`, { waitUntil: "load" });
+  await tab.page.waitForFunction(() => window.glowupReady === true, { timeout: 60000 });
+}
+
+const call = (page, name, ret = "string", types = [], args = []) =>
+  page.evaluate((n, r, t, a) => Module.ccall(n, r, t, a), name, ret, types, args);
+
+export const step = (tab, frames) => call(tab.page, "glowup_test_step", null, ["number"], [frames]);
+export const screen = (tab) => call(tab.page, "glowup_screen");
+
+// Where a design point (origin bottom left) is on the page, in CSS pixels.
+async function client(tab, x, y) {
+  return tab.page.evaluate((dx, dy) => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { x: r.left + (dx / 768) * r.width, y: r.top + ((1024 - dy) / 1024) * r.height };
+  }, x, y);
+}
+
+export async function touch(tab, kind, x, y, id = 0) {
+  const type = { start: "touchStart", move: "touchMove", end: "touchEnd" }[kind];
+  const p = await client(tab, x, y);
+  await tab.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: kind === "end" ? [] : [{ x: p.x, y: p.y, id }] });
+}
+
+export async function backKey(tab) {
+  const key = { key: "Escape", code: "Escape", windowsVirtualKeyCode: 27, nativeVirtualKeyCode: 27 };
+  await tab.cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...key });
+  await tab.cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+}
+
+// A file of the page's file system, as a Buffer.
+export async function readPageFile(tab, file) {
+  const b64 = await tab.page.evaluate((f) => {
+    let bytes;
+    try { bytes = FS.readFile(f); } catch { return null; }
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, file);
+  return b64 === null ? null : Buffer.from(b64, "base64");
+}
+
+// Plays a script of the headless runner on the page; touches and keys go in as browser events.
+// Returns { status: "done" | "fail ...", shots: { FILE: Buffer } }.
+export async function playScript(tab, text, { shotsDir } = {}) {
+  const error = await call(tab.page, "glowup_script_load", "string", ["string"], [text]);
+  if (error) throw new Error(`bad script: ${error}`);
+  const shots = {};
+  for (;;) {
+    const next = await call(tab.page, "glowup_script_next");
+    const words = next.split(" ");
+    if (words[0] === "touch") {
+      await touch(tab, words[1], Number(words[2]), Number(words[3]));
+    } else if (next === "key back") {
+      await backKey(tab);
+    } else if (words[0] === "shot") {
+      const file = next.slice(5);
+      shots[file] = await readPageFile(tab, `/shots/${file}`);
+      if (shotsDir) fs.writeFileSync(path.join(shotsDir, file), shots[file]);
+    } else {
+      return { status: next, shots };
+    }
+  }
+}
+
+// The same script played by the desktop program's headless runner; its pictures land in dir.
+export function playDesktop(script, dir, args = ["--language", "en", "--seed", "1"]) {
+  const program = path.join(root, "build/glowup");
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-desktop-data-"));
+  const file = path.join(dir, "script.txt");
+  fs.writeFileSync(file, script);
+  try {
+    execFileSync(program, ["--headless", "--data", data, ...args, "--script", file], {
+      cwd: dir, env: { ...process.env, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy" }, stdio: ["ignore", "ignore", "pipe"],
+    });
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
