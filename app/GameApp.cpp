@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/design_space.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
 #include "engine/director.h"
@@ -20,7 +21,7 @@ bool GameApp::did_finish_launching() {
     if (!director.view()) director.set_view(std::make_unique<engine::View>("moonfest_glowup"));
     director.set_display_stats(false);
     director.set_animation_interval(1.0f / 60);
-    director.view()->set_design_resolution({768, 1024}, engine::ResolutionPolicy::StretchToFill);
+    director.view()->set_design_resolution(kDesignSize, engine::ResolutionPolicy::StretchToFill);
 
     director.audio().play_music("Moonfest.mp3", true);
     director.audio().set_music_volume(0.5f);

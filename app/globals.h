@@ -1,7 +1,7 @@
 #pragma once
 // Game state that outlives a screen: plain process-wide variables, read and written directly by the
-// screens that use them. They start with the values below when the library is loaded and are never
-// reset. What must outlive the process goes through the settings store instead.
+// screens that use them. They start with the values below when the library is loaded and the game
+// never resets them. What must outlive the process goes through the settings store instead.
 #include "engine/settings_store.h"
 
 // The class path of the app's activity in the host; it holds every static method of the bridge.
@@ -41,3 +41,7 @@ extern class Setting_Playarea* Setting_Playarea1;
 // asked for a full-screen ad; then the counter is increased. The first ad comes with the 11th
 // item after launch, every later one with each 10th item after the previous ad.
 void count_item_for_fullscreen_ad();
+
+// Every variable above back to its value at load, for a process that starts the game afresh more
+// than once (the tests); the game itself never calls it.
+void reset_globals();

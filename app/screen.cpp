@@ -1,11 +1,38 @@
 #include "app/screen.h"
 
+#include <cstdio>
+
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "engine/action.h"
 #include "engine/log.h"
 
 using engine::Director;
+
+namespace {
+
+constexpr const char* kFont = "fonts/Marker Felt.ttf";
+
+}  // namespace
+
+engine::ActionPtr pulse(double seconds, float from, float to) {
+    namespace act = engine::act;
+    return act::repeat_forever(act::seq(act::scale_to(seconds, from), act::scale_to(seconds, to)));
+}
+
+void play_sound(const std::string& file) { Director::get().audio().play_effect(file); }
+
+std::string numbered(const char* pattern, int n) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+}
+
+std::vector<std::string> numbered_series(const char* pattern, int first, int last) {
+    std::vector<std::string> files;
+    for (int n = first; n <= last; ++n) files.push_back(numbered(pattern, n));
+    return files;
+}
 
 bool Screen::init_screen(const ScreenTraits& traits) {
     traits_ = &traits;
@@ -17,40 +44,42 @@ bool Screen::init_screen(const ScreenTraits& traits) {
 
 void Screen::read_window_size() {
     win_size = Director::get().win_size();
-    scale_x = win_size.width / 768.0f;
-    scale_y = win_size.height / 1024.0f;
+    scale_x = design_factor_x(win_size);
+    scale_y = design_factor_y(win_size);
+}
+
+engine::ImageNode* Screen::add_image(const std::string& file, engine::Vec2 where, int z, float scale) {
+    engine::ImageNode* n = engine::ImageNode::create(file);
+    n->set_position(at(where));
+    n->set_scale(scale * scale_x, scale * scale_y);
+    add_child(n, z);
+    return n;
+}
+
+engine::Label* Screen::add_label(const std::string& text, float size, engine::Vec2 where, int z) {
+    engine::Label* label = engine::Label::create(text, kFont, size);
+    label->set_color({255, 255, 255, 255});
+    label->set_position(at(where));
+    add_child(label, z);
+    return label;
+}
+
+engine::ButtonMenu* Screen::add_button(engine::ImageButton*& item, const char* file, engine::Vec2 where, int z,
+                                       std::function<void(engine::Node*)> on_press, ButtonFit fit, float scale) {
+    item = engine::ImageButton::create(file, file, std::move(on_press));
+    if (fit == ButtonFit::Mean) item->set_scale(mean_factor() * scale);
+    else item->set_scale(scale_x * scale, scale_y * scale);
+    engine::ButtonMenu* menu = engine::ButtonMenu::create(item);
+    menu->set_position(at(where));
+    add_child(menu, z);
+    return menu;
 }
 
 void Screen::start_view_scale_chain() {
     if (traits_ && traits_->delay_5_second_after >= 0) schedule_once(&Screen::delay_5_second, traits_->delay_5_second_after);
 }
 
-void Screen::register_touch_listener() {
-    auto l = std::make_shared<engine::TouchListener>();
-    l->swallow = false;
-    auto local = [this](const engine::Touch& t) {
-        engine::Touch in = t;
-        const engine::Affine to_screen = world_to_node();
-        in.location = to_screen.apply(t.location);
-        in.start_location = to_screen.apply(t.start_location);
-        in.previous_location = to_screen.apply(t.previous_location);
-        return in;
-    };
-    l->on_began = [this, local](engine::Touch& t) {
-        engine::Touch in = local(t);
-        return on_touch_began(in);
-    };
-    l->on_moved = [this, local](engine::Touch& t) {
-        engine::Touch in = local(t);
-        on_touch_moved(in);
-    };
-    l->on_ended = [this, local](engine::Touch& t) {
-        engine::Touch in = local(t);
-        on_touch_ended(in);
-    };
-    l->on_cancelled = l->on_ended;
-    Director::get().dispatcher().add_touch_listener(this, l);
-}
+void Screen::register_touch_listener() { add_touch_listener(); }
 
 void Screen::delay_5_second(float) { schedule_every_frame(&Screen::getscale_method); }
 
@@ -84,21 +113,16 @@ void Screen::pause_input(float seconds) {
 }
 
 void Screen::show_video_ad() {
-    Director::get().audio().play_effect("click.mp3");
+    play_sound("click.mp3");
     AdmobHelper::showVideo();
     pause_input(0.8f);
 }
 
 engine::ButtonMenu* Screen::add_video_ads_button(engine::ImageButton*& item, engine::Vec2 where, int z, int tag,
                                                  std::function<void(engine::Node*)> on_press) {
-    namespace act = engine::act;
-    item = engine::ImageButton::create("video_ads_button.png", "video_ads_button.png", std::move(on_press));
-    item->set_scale(mean_factor());
+    engine::ButtonMenu* menu = add_button(item, "video_ads_button.png", where, z, std::move(on_press));
     if (tag != -1) item->set_tag(tag);
-    item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
-    engine::ButtonMenu* menu = engine::ButtonMenu::create(item);
-    menu->set_position(at(where.x, where.y));
-    add_child(menu, z);
+    item->run_action(pulse(0.8, 0.9f, 1.0f));
     return menu;
 }
 

@@ -34,6 +34,7 @@
 #include "engine/texture.h"
 #include "platform/desktop_host.h"
 #include "platform/game_window.h"
+#include "platform/runner/finger.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/photo/photo_view_playarea.h"
@@ -47,18 +48,7 @@ Director& dir() { return Director::get(); }
 void frames(int n) { dir().step_frames(n); }
 void wait(double s) { frames(int(s * 60 + 0.5)); }
 
-Vec2 seen_at(const Node* n) {
-    const Rect b = n->bounding_box();
-    const Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
-    return n->parent() ? n->parent()->to_world_space(mid) : mid;
-}
-void tap(Vec2 p) {
-    dir().dispatcher().touch_began(1, p);
-    frames(1);
-    dir().dispatcher().touch_ended(1, p);
-    frames(1);
-}
-void tap_node(const Node* n) { tap(seen_at(n)); }
+void tap_node(const Node* n) { Finger().tap_node(n); }
 
 template <class T>
 T* screen_now() {
@@ -228,24 +218,21 @@ int main() {
              // Straight to the steamer's step, its page of the panel in view, the steamer taken; then
              // `amount` seconds of moves, the finger resting on the face in between, lifted at the end.
              static spa_screen_playarea* holding = nullptr;
+             static Finger finger;
              if (holding != s) {
                  holding = s;
                  s->tool_needto_use = 16;
                  s->tool_panel->set_position(-768.0f * 5, 10);
-                 const Vec2 icon = s->tool_panel->to_world_space(s->steamer_icon->position());
-                 dir().dispatcher().touch_began(1, icon);
-                 frames(1);
+                 finger.down(Finger::seen_position(s->steamer_icon));
              }
              int peak = 0;
              for (int i = 0; i < 60 * amount; ++i) {
                  const float dx = (i % 40 < 20) ? static_cast<float>(i % 20) * 4 : static_cast<float>(20 - i % 20) * 4;
-                 dir().dispatcher().touch_moved(1, s->character->position() + Vec2{dx - 40, 0});
-                 frames(1);
+                 finger.move(s->character->position() + Vec2{dx - 40, 0});
                  peak = std::max(peak, dir().actions().total());
              }
              if (last) {
-                 dir().dispatcher().touch_ended(1, s->character->position());
-                 frames(1);
+                 finger.up_at(s->character->position());
                  holding = nullptr;
              }
              wait(4.0);  // the last stacked rises end

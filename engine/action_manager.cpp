@@ -55,23 +55,6 @@ void ActionManager::remove_all(Node* target) {
     }
 }
 
-void ActionManager::remove(Node* target, Action* action) {
-    Entry* e = find(target);
-    if (!e) return;
-    for (auto& a : e->actions) {
-        if (a.get() == action) {
-            a->mark_stopped();
-            graveyard().push_back(std::move(a));
-            needs_compact_ = true;
-            break;
-        }
-    }
-    if (!updating_) {
-        compact();
-        graveyard().clear();
-    }
-}
-
 void ActionManager::pause(Node* target) {
     if (Entry* e = find(target)) e->paused = true;
 }

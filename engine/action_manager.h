@@ -12,7 +12,6 @@ class ActionManager {
 public:
     Action* add(Node* target, ActionPtr action, bool paused);
     void remove_all(Node* target);
-    void remove(Node* target, Action* action);
     void pause(Node* target);
     void resume(Node* target);
     int count(Node* target) const;

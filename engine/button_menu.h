@@ -28,7 +28,6 @@ public:
     void set_enabled(bool e) { enabled_ = e; }
     bool is_pressed() const { return pressed_; }
     void set_pressed(bool p);
-    void set_callback(Callback cb) { callback_ = std::move(cb); }
     void activate();
     void set_opacity(uint8_t o) override;
     const char* type_name() const override { return "ImageButton"; }

@@ -37,7 +37,6 @@ public:
     // everything scheduled, running or listening on it.
     void replace_scene(Scene* scene);
     Scene* running_scene() const { return running_; }
-    Scene* pending_scene() const { return next_; }
 
     // --- frame loop ---------------------------------------------------------------------------
     // One frame of `dt` seconds. Does nothing while the loop is stopped.
@@ -49,7 +48,6 @@ public:
     void start_animation() { animating_ = true; }
     bool is_animating() const { return animating_; }
     uint64_t frame_count() const { return frames_; }
-    int64_t time_ns() const { return time_ns_; }
     double time() const { return static_cast<double>(time_ns_) / 1e9; }
 
     // --- services -----------------------------------------------------------------------------

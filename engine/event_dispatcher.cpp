@@ -44,14 +44,6 @@ void EventDispatcher::remove_listeners_of(Node* node) {
     keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [](auto& l) { return l->removed_; }), keys_.end());
 }
 
-bool EventDispatcher::has_listeners(Node* node) const {
-    for (auto& l : touch_)
-        if (l->node_ == node) return true;
-    for (auto& l : keys_)
-        if (l->node_ == node) return true;
-    return false;
-}
-
 namespace {
 // Draw order of every node of the running scene, bottom first.
 void number_in_draw_order(Node* n, std::unordered_map<const Node*, int>& order, int& next) {
@@ -98,7 +90,7 @@ void EventDispatcher::touch_began(int id, Vec2 p) {
     }
 }
 
-void EventDispatcher::deliver(int id, Vec2 p, int phase) {
+void EventDispatcher::deliver(int id, Vec2 p, Phase phase) {
     if (!enabled_) return;
     Touch t{id, p, p, p};
     for (auto& tr : tracks_)
@@ -110,19 +102,19 @@ void EventDispatcher::deliver(int id, Vec2 p, int phase) {
     auto snapshot = touch_;
     for (auto& l : snapshot) {
         if (l->removed_ || !l->claimed_.count(id)) continue;
-        if (phase != 0) l->claimed_.erase(id);
-        if (!l->enabled && phase == 0) continue;
+        if (phase != Phase::Moved) l->claimed_.erase(id);
+        if (!l->enabled && phase == Phase::Moved) continue;
         if (!enabled_) break;
-        auto& fn = phase == 0 ? l->on_moved : phase == 1 ? l->on_ended : l->on_cancelled;
+        auto& fn = phase == Phase::Moved ? l->on_moved : phase == Phase::Ended ? l->on_ended : l->on_cancelled;
         if (fn) fn(t);
     }
-    if (phase != 0)
+    if (phase != Phase::Moved)
         tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), [id](auto& tr) { return tr.first == id; }), tracks_.end());
 }
 
-void EventDispatcher::touch_moved(int id, Vec2 p) { deliver(id, p, 0); }
-void EventDispatcher::touch_ended(int id, Vec2 p) { deliver(id, p, 1); }
-void EventDispatcher::touch_cancelled(int id, Vec2 p) { deliver(id, p, 2); }
+void EventDispatcher::touch_moved(int id, Vec2 p) { deliver(id, p, Phase::Moved); }
+void EventDispatcher::touch_ended(int id, Vec2 p) { deliver(id, p, Phase::Ended); }
+void EventDispatcher::touch_cancelled(int id, Vec2 p) { deliver(id, p, Phase::Cancelled); }
 
 void EventDispatcher::key_pressed(Key k) {
     if (!enabled_) return;

@@ -58,7 +58,6 @@ public:
     void remove_listener(const std::shared_ptr<TouchListener>& l);
     void remove_listener(const std::shared_ptr<KeyListener>& l);
     void remove_listeners_of(Node* node);
-    bool has_listeners(Node* node) const;
 
     void set_enabled(bool on) { enabled_ = on; }
     bool is_enabled() const { return enabled_; }
@@ -75,7 +74,9 @@ public:
 
 private:
     std::vector<std::shared_ptr<TouchListener>> ordered_touch_listeners() const;
-    void deliver(int id, Vec2 p, int phase);
+    // What became of a touch after it began.
+    enum class Phase { Moved, Ended, Cancelled };
+    void deliver(int id, Vec2 p, Phase phase);
 
     bool enabled_ = true;
     std::vector<std::shared_ptr<TouchListener>> touch_;

@@ -23,7 +23,6 @@ public:
     const TexturePtr& texture() const { return texture_; }
     void set_flip_y(bool f) { flip_y_ = f; }
     bool flip_y() const { return flip_y_; }
-    void set_blend(Blend b) { blend_ = b; }
 
     void draw(Canvas& canvas, const Affine& world) override;
     const char* type_name() const override { return "ImageNode"; }

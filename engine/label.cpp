@@ -12,12 +12,6 @@ bool Label::init(const std::string& text, const std::string& font_file, float si
     return true;
 }
 
-void Label::set_text(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
-    render();
-}
-
 void Label::set_color(Color4B c) {
     color_ = c;
     render();

@@ -12,7 +12,6 @@ public:
         return make<Label>(text, font_file, size);
     }
     bool init(const std::string& text, const std::string& font_file, float size);
-    void set_text(const std::string& text);
     const std::string& text() const { return text_; }
     void set_color(Color4B c);
     Color4B color() const { return color_; }

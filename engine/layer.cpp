@@ -17,10 +17,28 @@ bool Layer::init() {
 std::shared_ptr<TouchListener> Layer::add_touch_listener() {
     auto l = std::make_shared<TouchListener>();
     l->swallow = false;
-    l->on_began = [this](Touch& t) { return on_touch_began(t); };
-    l->on_moved = [this](Touch& t) { on_touch_moved(t); };
-    l->on_ended = [this](Touch& t) { on_touch_ended(t); };
-    l->on_cancelled = [this](Touch& t) { on_touch_ended(t); };
+    // The touch in the layer's own space, where its children's boxes are.
+    auto local = [this](const Touch& t) {
+        Touch in = t;
+        const Affine to_layer = world_to_node();
+        in.location = to_layer.apply(t.location);
+        in.start_location = to_layer.apply(t.start_location);
+        in.previous_location = to_layer.apply(t.previous_location);
+        return in;
+    };
+    l->on_began = [this, local](Touch& t) {
+        Touch in = local(t);
+        return on_touch_began(in);
+    };
+    l->on_moved = [this, local](Touch& t) {
+        Touch in = local(t);
+        on_touch_moved(in);
+    };
+    l->on_ended = [this, local](Touch& t) {
+        Touch in = local(t);
+        on_touch_ended(in);
+    };
+    l->on_cancelled = l->on_ended;
     return Director::get().dispatcher().add_touch_listener(this, l);
 }
 

@@ -14,7 +14,9 @@ public:
     bool init() override;
 
     // A one-by-one touch listener bound to this layer, scene-graph priority, not swallowing,
-    // calling the three touch operations below.
+    // calling the three touch operations below (a cancelled touch ends) with the touch in the
+    // layer's own space: once the layer is scaled or moved, a finger still meets a child where the
+    // player sees it.
     std::shared_ptr<TouchListener> add_touch_listener();
     // Key handling: while enabled, released keys reach on_key_released.
     void set_keypad_enabled(bool on);

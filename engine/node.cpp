@@ -38,8 +38,6 @@ void Node::add_child(Node* child, int z, int tag) {
     if (running_) child->on_enter();
 }
 
-void Node::add_child(Node* child, int z, int tag, bool) { add_child(child, z, tag); }
-
 void Node::detach_child(Node* child, bool cleanup) {
     if (child->running_) child->on_exit();
     if (cleanup) child->cleanup();
@@ -85,12 +83,6 @@ const std::vector<Node*>& Node::drawn_children() {
     return drawn_;
 }
 
-Node* Node::child_by_tag(int tag) const {
-    for (Node* c : children_)
-        if (c->tag_ == tag) return c;
-    return nullptr;
-}
-
 void Node::set_z_order(int z) {
     if (z_ == z) return;
     z_ = z;
@@ -130,7 +122,6 @@ Action* Node::run_action(ActionPtr action) {
 }
 
 void Node::stop_all_actions() { Director::get().actions().remove_all(this); }
-void Node::stop_action(Action* a) { Director::get().actions().remove(this, a); }
 int Node::running_action_count() const { return Director::get().actions().count(const_cast<Node*>(this)); }
 
 void Node::schedule_once(const ScheduleKey& key, std::function<void(float)> fn, float delay) {

@@ -2,11 +2,11 @@
 // The scene graph's node: a position, an anchor, a size, scale, rotation, opacity, visibility,
 // a local z-order and children. Nodes run timed actions and scheduled calls while they are on stage.
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -21,11 +21,16 @@ using ActionPtr = std::unique_ptr<Action>;
 // Identifies a scheduled call of a node; built from a name or from a member function.
 using ScheduleKey = std::string;
 
+// A member function's key: its class and its number among that class's member functions met so
+// far (member pointers of one class compare exactly), such as "method N7ExampleE 2". Names given
+// by hand never start with "method ".
 template <class T>
 ScheduleKey method_key(void (T::*m)(float)) {
-    char buf[sizeof(m)];
-    std::memcpy(buf, &m, sizeof(m));
-    return ScheduleKey(buf, sizeof(m));
+    static std::vector<void (T::*)(float)> known;
+    size_t i = 0;
+    while (i < known.size() && known[i] != m) ++i;
+    if (i == known.size()) known.push_back(m);
+    return "method " + std::string(typeid(T).name()) + " " + std::to_string(i);
 }
 
 class Node : public Ref {
@@ -50,7 +55,6 @@ public:
 
     // --- tree -------------------------------------------------------------------------------
     void add_child(Node* child, int z = 0, int tag = -1);
-    void add_child(Node* child, int z, int tag, bool keep_tag);
     // Removing with clean-up stops the child's actions, scheduled calls and listeners.
     void remove_child(Node* child, bool cleanup = true);
     void remove_from_parent(bool cleanup = true);
@@ -59,7 +63,6 @@ public:
     const std::vector<Node*>& children() const { return children_; }
     // Children sorted by z, then by order of addition.
     const std::vector<Node*>& sorted_children();
-    Node* child_by_tag(int tag) const;
 
     // --- placement ---------------------------------------------------------------------------
     Vec2 position() const { return position_; }
@@ -75,8 +78,6 @@ public:
     float scale() const { return scale_x_; }
     void set_scale(float s) { scale_x_ = scale_y_ = s; }
     void set_scale(float sx, float sy) { scale_x_ = sx; scale_y_ = sy; }
-    void set_scale_x(float s) { scale_x_ = s; }
-    void set_scale_y(float s) { scale_y_ = s; }
     float rotation() const { return rotation_; }  // degrees, clockwise
     void set_rotation(float deg) { rotation_ = deg; }
     uint8_t opacity() const { return opacity_; }
@@ -110,7 +111,6 @@ public:
     // --- actions -----------------------------------------------------------------------------
     Action* run_action(ActionPtr action);
     void stop_all_actions();
-    void stop_action(Action* action);
     int running_action_count() const;
 
     // --- scheduled calls ---------------------------------------------------------------------

@@ -28,7 +28,6 @@ public:
     // The same pixels, kept alive for as long as the caller holds them (a picture being written
     // to a file while the texture may go).
     std::shared_ptr<const std::vector<uint8_t>> shared_pixels() const;
-    bool has_pixels() const { return !rgba_->empty(); }
     // The file the picture was read from, so that its pixels can be read again; empty for
     // pictures made in memory (captures, text, embedded particle images), which keep theirs.
     void set_source(std::string path) { source_ = std::move(path); }

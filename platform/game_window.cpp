@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/design_space.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/texture.h"
@@ -15,7 +16,7 @@ SDL_Window* open_game_window(float host_scale) {
         return nullptr;
     }
     SDL_DisplayMode mode{};
-    int h = 1024;
+    int h = static_cast<int>(kDesignSize.height);
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0 && mode.h - 100 < h) h = mode.h - 100;
     SDL_Window* window = SDL_CreateWindow("Glowup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h * 3 / 4, h,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -52,43 +52,13 @@ constexpr Expect kExpect[kRows] = {
 };
 constexpr std::array<float, 10> kPutAwayY{810, 710, 610, 510, 410, 310, 810, 710, 610, 510};
 
-class DressupTest : public OutfitTest {
+class DressupTest : public OutfitActivityTest<Dressup_playarea> {
 protected:
-    void SetUp() override {
-        OutfitTest::SetUp();
-        enter();
-    }
-    void enter() {
-        start(make_dressup_scene());
-        s = dynamic_cast<Dressup_playarea*>(running_screen());
-        ASSERT_NE(s, nullptr);
-    }
-    const outfit::Bound& cat(int row) const { return s->panel().categories()[row]; }
-    ImageNode* thumb(int row, int n) const { return cat(row).thumbs[n]; }
-    void tap_node(const Node* n) { touch_node(*s, n); }
     void open(int row) {
         if ((*cat(row).button)->position().x < 0) run_for(0.5);  // the buttons slide in first
         tap_node(*cat(row).button);
         settle();
     }
-    void pick(int row, int n) {
-        tap_node(thumb(row, n));
-        settle();
-    }
-    int open_flags() const {
-        return s->hair_open + s->dress_open + s->earring_open + s->necklace_open + s->bracelet_open + s->shoe_open;
-    }
-    std::vector<std::pair<int, int>> items(int row, int first) const {
-        std::vector<std::pair<int, int>> v;
-        for (int n = first; n < first + 5; ++n) v.emplace_back(row, n);
-        return v;
-    }
-    bool anything_moving() const {
-        for (const Node* n : outfit_test::touchables(*s))
-            if (n->running_action_count() > 0) return true;
-        return s->side_panel->running_action_count() > 0;
-    }
-    Dressup_playarea* s = nullptr;
 };
 
 TEST_F(DressupTest, StartsWithTheStartLookButtonsSlidingInAndThePanelAway) {
@@ -352,24 +322,6 @@ TEST_F(DressupTest, MakeupAndDressUpItemsCountTogetherForTheFullScreenAd) {
     pick(kNecklace, 2);
     EXPECT_EQ(ads(), 3);
     EXPECT_EQ(FullScreen_ad, 1);
-}
-
-TEST_F(DressupTest, TheVideoButtonAsksForAVideoAndPausesInput) {
-    touch(s->video_ads_menu->position());
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    EXPECT_EQ(log.count("showVideo"), 1);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.75);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.1);
-    EXPECT_TRUE(Screen::input_is_on());
-}
-
-TEST_F(DressupTest, TheBackKeyLeavesForTheLevels) {
-    back();
-    frames(1);
-    EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "level_screen");
 }
 
 }  // namespace

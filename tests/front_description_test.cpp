@@ -1,4 +1,4 @@
-// The description page: its lines, the ad on every creation and the ways back to the main menu.
+// The description page: its lines, the ad on every creation and its home button.
 #include <string>
 
 #include "app/scene_factories.h"
@@ -7,25 +7,17 @@
 
 namespace {
 
-class DescriptionTest : public FrontTest {
-protected:
-    Description_screen* open_page() {
-        start(make_description_scene());
-        auto* s = dynamic_cast<Description_screen*>(running_screen());
-        EXPECT_NE(s, nullptr);
-        return s;
-    }
-};
+class DescriptionTest : public FrontTest {};
 
 TEST_F(DescriptionTest, EveryCreationAsksForAFullScreenAd) {
-    open_page();
-    open_page();
+    open<Description_screen>();
+    open<Description_screen>();
     EXPECT_EQ(log.count("AppLovin_FullAd CALLED"), 2);
     EXPECT_EQ(host_calls("AppLovin_FullAd"), 2);
 }
 
 TEST_F(DescriptionTest, ShowsNineWhiteLinesWithTheSeventhOnePointSmaller) {
-    Description_screen* page = open_page();
+    Description_screen* page = open<Description_screen>();
     const float ys[] = {750, 680, 610, 540, 470, 400, 330, 260, 190};
     for (int i = 0; i < Description_screen::kLineCount; ++i) {
         SCOPED_TRACE(i);
@@ -41,21 +33,10 @@ TEST_F(DescriptionTest, ShowsNineWhiteLinesWithTheSeventhOnePointSmaller) {
     EXPECT_EQ(page->home_menu->z_order(), 100);
 }
 
-TEST_F(DescriptionTest, HasNoViewScaleChainAndKeepsItsAnchor) {
-    Description_screen* page = open_page();
-    run_for(0.5);
-    EXPECT_EQ(log.count_containing("continues call="), 0);
-    EXPECT_EQ(page->anchor(), (engine::Vec2{0.5f, 0.5f}));
-}
-
-TEST_F(DescriptionTest, HomeButtonAndBackKeyLeadToTheMainMenu) {
-    Description_screen* page = open_page();
+TEST_F(DescriptionTest, HomeButtonLeadsToTheMainMenu) {
+    Description_screen* page = open<Description_screen>();
     tap_node(page->home_item);
     EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
-    frames(1);
-    EXPECT_EQ(screen_name(), "HelloWorld");
-    open_page();
-    back();
     frames(1);
     EXPECT_EQ(screen_name(), "HelloWorld");
 }

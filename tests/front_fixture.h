@@ -28,23 +28,16 @@ protected:
 
     // From now on the host answers the scale query with `answer` (before: it has no such method).
     void host_answers_scale(float answer) {
-        host_.add(AppActivityClassName, "getScaleLevel", "()F", [answer](const jvalue*) { return engine::host_float(answer); });
+        host_.add(AppActivityClassName, "getScaleLevel", "()F", [this, answer](const jvalue*) {
+            ++host_calls_["getScaleLevel"];
+            return engine::host_float(answer);
+        });
     }
 
     // How often the host method of that name was called.
     int host_calls(const std::string& method) const {
         auto it = host_calls_.find(method);
         return it == host_calls_.end() ? 0 : it->second;
-    }
-
-    // The window point at the centre of a node's content, where a finger would tap it.
-    static engine::Vec2 centre_of(const engine::Node* n) {
-        const engine::Size s = n->content_size();
-        return n->to_world_space({s.width / 2, s.height / 2});
-    }
-    void tap_node(const engine::Node* n) {
-        const engine::Vec2 p = centre_of(n);
-        tap(p.x, p.y);
     }
 
 private:

@@ -7,15 +7,7 @@
 
 namespace {
 
-class LoadingScreenTest : public FrontTest {
-protected:
-    Loading_Screen* open_loading() {
-        start(make_loading_scene());
-        auto* s = dynamic_cast<Loading_Screen*>(running_screen());
-        EXPECT_NE(s, nullptr);
-        return s;
-    }
-};
+class LoadingScreenTest : public FrontTest {};
 
 // What the player does during the show, every half second.
 struct PlayerCase {
@@ -34,7 +26,7 @@ public:
 TEST_P(LoadingHandOver, MainMenuTakesOverAfterTenSecondsWhateverThePlayerDoes) {
     auto& director = engine::Director::get();
     const double created = director.time();
-    open_loading();
+    open<Loading_Screen>();
     auto run_until = [&](double t) { run_for(created + t - director.time()); };
     for (int i = 1; i <= 19; ++i) {  // every half second until 9.5 s
         GetParam().act(*this);
@@ -57,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadingScreenTest, TitleDropsInAndTheIconGrowsWhileItCycles) {
-    Loading_Screen* s = open_loading();
+    Loading_Screen* s = open<Loading_Screen>();
     EXPECT_EQ(s->anchor(), (engine::Vec2{0.5f, 1.0f}));
     EXPECT_EQ(s->background->position(), (engine::Vec2{384, 512}));
     run_for(1.9);
@@ -74,14 +66,6 @@ TEST_F(LoadingScreenTest, TitleDropsInAndTheIconGrowsWhileItCycles) {
     EXPECT_FLOAT_EQ(s->loading_image->scale_x(), 1.0f);
     EXPECT_FLOAT_EQ(s->loading_image->scale_y(), 1.0f);
     EXPECT_EQ(s->loading_image->position(), (engine::Vec2{384, 480}));
-}
-
-TEST_F(LoadingScreenTest, AsksTheHostForItsScaleOnlyFromFiveSeconds) {
-    open_loading();
-    run_for(4.9);
-    EXPECT_EQ(log.count_containing("continues call="), 0);
-    run_for(0.2);
-    EXPECT_GT(log.count_containing("continues call="), 0);
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ namespace {
 
 class MainMenuTest : public FrontTest {
 protected:
-    HelloWorld* open_menu() {
-        start(make_main_menu_scene());
-        auto* menu = dynamic_cast<HelloWorld*>(running_screen());
-        EXPECT_NE(menu, nullptr);
-        return menu;
-    }
     static std::string title(int n) { return "Language_title_" + std::to_string(n) + "_lotusveil.png"; }
     std::vector<LanguageSelection*> popups(HelloWorld* menu) {
         std::vector<LanguageSelection*> out;
@@ -47,7 +41,7 @@ class MainMenuTitle : public MainMenuTest, public ::testing::WithParamInterface<
 TEST_P(MainMenuTitle, ComesFromTheStoredChoiceElseTheDeviceLanguage) {
     store_language(GetParam().stored);
     engine::set_device_language_override(GetParam().device);
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     EXPECT_EQ(menu->title_file, title(GetParam().title));
     const bool chosen = GetParam().stored >= 1 && GetParam().stored <= 11;
     EXPECT_EQ(log.count("lockopen"), chosen ? 1 : 0);
@@ -74,7 +68,7 @@ TEST_F(MainMenuTest, MissingTitlePictureLeavesTheTitleOutAndBuildsTheRest) {
     const std::string empty = data_dir;  // no pictures in the writable directory
     engine::TextureCache::get().clear();
     engine::TextureCache::get().set_asset_dir(empty);
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     EXPECT_EQ(menu->title_image, nullptr);
     EXPECT_EQ(menu->title_file, title(3));
     ASSERT_NE(menu->play_button, nullptr);
@@ -83,14 +77,14 @@ TEST_F(MainMenuTest, MissingTitlePictureLeavesTheTitleOutAndBuildsTheRest) {
 }
 
 TEST_F(MainMenuTest, LaysOutItsButtonsAndThePanel) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     EXPECT_EQ(menu->character->position(), (engine::Vec2{266.19f, 417.16f}));
     EXPECT_EQ(menu->play_button->position(), (engine::Vec2{384, 200}));
     EXPECT_EQ(menu->video_button->position(), (engine::Vec2{100, 200}));
     EXPECT_EQ(menu->multi_button->position(), (engine::Vec2{100, 500}));
     EXPECT_EQ(menu->description_menu->z_order(), 100);
     // The description button lies far right of the screen, out of reach.
-    EXPECT_GT(centre_of(menu->description_item).x, 768);
+    EXPECT_GT(Finger::seen_at(menu->description_item).x, 768);
     int panels = 0;
     for (engine::Node* c : menu->children())
         if (dynamic_cast<Baby_setting_panel*>(c)) {
@@ -106,7 +100,7 @@ TEST_F(MainMenuTest, LaysOutItsButtonsAndThePanel) {
 }
 
 TEST_F(MainMenuTest, PlayLeadsToTheLevels) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->play_button);
     EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
     frames(1);
@@ -114,48 +108,17 @@ TEST_F(MainMenuTest, PlayLeadsToTheLevels) {
 }
 
 TEST_F(MainMenuTest, DescriptionButtonOpensTheDescription) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     menu->description_item->activate();
     EXPECT_EQ(audio().effects_played("play_btn.mp3"), 1);
     frames(1);
     EXPECT_EQ(screen_name(), "Description_screen");
 }
 
-TEST_F(MainMenuTest, BackKeyDoesNothingInTheFirstSecond) {
-    open_menu();
-    run_for(0.5);
-    back();
-    EXPECT_EQ(log.count("You pressed back button"), 0);
-    EXPECT_EQ(host_calls("extiDialog"), 0);
-    run_for(0.6);
-    back();
-    EXPECT_EQ(log.count("You pressed back button"), 1);
-    EXPECT_EQ(host_calls("extiDialog"), 1);
-    EXPECT_EQ(screen_name(), "HelloWorld");
-}
-
-TEST_F(MainMenuTest, VideoButtonLosesAllInputForEightTenths) {
-    HelloWorld* menu = open_menu();
-    run_for(1.1);
-    tap_node(menu->video_button);
-    EXPECT_EQ(host_calls("displayVideoAds"), 1);
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    tap_node(menu->multi_button);
-    back();
-    run_for(0.7);
-    EXPECT_TRUE(popups(menu).empty());
-    EXPECT_EQ(log.count("You pressed back button"), 0);
-    run_for(0.1);
-    back();
-    EXPECT_EQ(log.count("You pressed back button"), 1);
-    tap_node(menu->multi_button);
-    EXPECT_EQ(popups(menu).size(), 1u);
-}
-
 // --- the language popup --------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, LanguageButtonOpensAPopupOnTop) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
     auto open = popups(menu);
@@ -171,7 +134,7 @@ TEST_F(MainMenuTest, LanguageButtonOpensAPopupOnTop) {
 }
 
 TEST_F(MainMenuTest, PopupButtonsDoNothingBeforeTheyAreShown) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     LanguageSelection* popup = popups(menu).at(0);
     run_for(0.5);
@@ -192,7 +155,7 @@ TEST_F(MainMenuTest, PopupButtonsDoNothingBeforeTheyAreShown) {
 }
 
 TEST_F(MainMenuTest, TheBlockerTakesTapsAndTheMenuBelowGetsNone) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     LanguageSelection* popup = popups(menu).at(0);
     run_for(2.1);
@@ -207,7 +170,7 @@ TEST_F(MainMenuTest, TheBlockerTakesTapsAndTheMenuBelowGetsNone) {
 // The popup lies on the menu and shrinks with it, once: its shade covers the whole shrunk menu.
 TEST_F(MainMenuTest, PopupShrinksWithTheMenuUnderTheHostsScale) {
     scale_view = 0.8f;
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     run_for(0.6);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.8f);
     // The finger meets the language button where the shrunk menu shows it.
@@ -258,7 +221,7 @@ protected:
 
 TEST_P(PopupOverMenu, NothingBeneathTheOpenPopupAnswers) {
     const PopupOverMenuCase c = GetParam();
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     if (!c.popup_before_the_answer) {
         scale_view = c.host_scale;
         run_for(0.6);
@@ -318,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(HostScales, PopupOverMenu,
 // Two taps on the language button make two popups; the second tap reaches the button once the
 // first popup is closed (while it is open, its blocker takes the touches).
 TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     run_for(2.1);
     tap_node(popups(menu).at(0)->close_item);
@@ -343,7 +306,7 @@ std::string absurd_answer_name(const ::testing::TestParamInfo<float>& info) {
 
 TEST_P(AbsurdHostScale, IsTakenAsFullHeightAndTheChildReachesTheLevels) {
     host_answers_scale(GetParam());
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     run_for(1.2);
     EXPECT_EQ(scale_view, 1.0f);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_x(), 1.0f);
@@ -368,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AbsurdHostScale,
 // A host answer inside (0, 1] is used as it is.
 TEST_F(MainMenuTest, HostScaleInsideTheScreenIsUsedAsItIs) {
     host_answers_scale(0.85f);
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     run_for(1.2);
     EXPECT_FLOAT_EQ(scale_view, 0.85f);
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.85f);
@@ -380,7 +343,7 @@ class LanguageChoice : public MainMenuTest, public ::testing::WithParamInterface
 TEST_P(LanguageChoice, IsStoredSurvivesARestartAndRebuildsTheMenu) {
     const int button = GetParam();
     engine::set_device_language_override("fr");
-    HelloWorld* menu = open_menu();
+    HelloWorld* menu = open<HelloWorld>();
     tap_node(menu->multi_button);
     LanguageSelection* popup = popups(menu).at(0);
     run_for(1.1);

@@ -8,12 +8,6 @@ namespace {
 
 class RateUsTest : public FrontTest {
 protected:
-    Rate_Us_Popup_screen* open_popup() {
-        start(make_rate_us_scene());
-        auto* s = dynamic_cast<Rate_Us_Popup_screen*>(running_screen());
-        EXPECT_NE(s, nullptr);
-        return s;
-    }
     // The mark as a new start of the app would read it from disk.
     int stored_mark() {
         engine::SettingsStore fresh;
@@ -28,7 +22,7 @@ protected:
 };
 
 TEST_F(RateUsTest, ShowsTheQuestion) {
-    Rate_Us_Popup_screen* s = open_popup();
+    Rate_Us_Popup_screen* s = open<Rate_Us_Popup_screen>();
     EXPECT_EQ(s->unlock_label->text(), "To Unlock This View");
     EXPECT_EQ(s->rate_label->text(), "Rate This Game");
     EXPECT_EQ(s->rateus_menu->position(), (engine::Vec2{293.14f, 391.20f}));
@@ -37,7 +31,7 @@ TEST_F(RateUsTest, ShowsTheQuestion) {
 }
 
 TEST_F(RateUsTest, RateAsksTheHostOnceStoresTheMarkAndClearsTheScreen) {
-    Rate_Us_Popup_screen* s = open_popup();
+    Rate_Us_Popup_screen* s = open<Rate_Us_Popup_screen>();
     tap_node(s->rateus_item);
     EXPECT_EQ(host_calls("rateUs"), 1);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
@@ -50,20 +44,13 @@ TEST_F(RateUsTest, RateAsksTheHostOnceStoresTheMarkAndClearsTheScreen) {
 }
 
 TEST_F(RateUsTest, CancelStoresNothingAndClearsTheScreen) {
-    Rate_Us_Popup_screen* s = open_popup();
+    Rate_Us_Popup_screen* s = open<Rate_Us_Popup_screen>();
     tap_node(s->cancel_item);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
     EXPECT_EQ(host_calls("rateUs"), 0);
     EXPECT_EQ(stored_mark(), 0);
     EXPECT_EQ(engine::SettingsStore::shared()->get_int("chack_lock_level"), 0);
     expect_cleared(s);
-}
-
-TEST_F(RateUsTest, BackBeforeEitherButtonLeadsToTheMainMenu) {
-    open_popup();
-    back();
-    frames(1);
-    EXPECT_EQ(screen_name(), "HelloWorld");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
+#include "platform/runner/finger.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -30,25 +31,13 @@ protected:
         SettingsStore::shared()->open(data_dir);
         TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
         Random::shared().seed(1234);
-        reset_globals();
+        ::reset_globals();
     }
     void TearDown() override {
         engine::Director::get().reset();
-        reset_globals();  // later tests in the same process start from the initial values
+        ::reset_globals();  // later tests in the same process start from the launch values
         std::error_code ec;
         std::filesystem::remove_all(data_dir, ec);
-    }
-
-    static void reset_globals() {
-        FullScreen_ad = 0;
-        is_music_on = true;
-        LanguageID = 0;
-        pass_braclate_count = pass_dress_count = pass_earing_count = 10;
-        pass_hair_count = pass_neckles_count = pass_shoes_count = 10;
-        scale_view = 1.0f;
-        Setting_Playarea = nullptr;
-        Setting_Playarea1 = nullptr;
-        chack_lock = set_language = temp = temp_lang = nullptr;
     }
 
     // Puts a scene on the stage (the first scene, or a replacement) and runs one frame.
@@ -58,33 +47,27 @@ protected:
         else d.run_with_scene(scene);
         frames(1);
     }
+    // Puts a new screen of class T on the stage and runs one frame; fails the test when none comes.
+    template <class T>
+    T* open() {
+        start(make_scene_with<T>());
+        auto* s = dynamic_cast<T*>(running_screen());
+        EXPECT_NE(s, nullptr) << "the screen on stage is " << screen_name();
+        return s;
+    }
     void frames(int n) { engine::Director::get().step_frames(n); }
     void run_for(double seconds) { engine::Director::get().run_for(seconds); }
     engine::EventDispatcher& input() { return engine::Director::get().dispatcher(); }
 
-    void tap(float x, float y, int id = 1) {
-        input().touch_began(id, {x, y});
-        frames(1);
-        input().touch_ended(id, {x, y});
-        frames(1);
-    }
+    // Touches and keys, by the drivers' own finger.
+    void tap(float x, float y, int id = 1) { Finger(id).tap({x, y}); }
+    // Tapped where the player sees it: the middle of its box on the screen.
+    void tap_node(const engine::Node* n) { Finger().tap_node(n); }
     // Down at the first point, a move every frame along the line for `seconds`, up at the second.
     void drag(engine::Vec2 from, engine::Vec2 to, double seconds, int id = 1) {
-        input().touch_began(id, from);
-        const int n = std::max(1, static_cast<int>(seconds * 60 + 0.5));
-        for (int i = 1; i <= n; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(n);
-            input().touch_moved(id, from + (to - from) * t);
-            frames(1);
-        }
-        input().touch_ended(id, to);
-        frames(1);
+        Finger(id).drag(from, to, std::max(1, Finger::frames_for(seconds)));
     }
-    void back() {
-        input().key_pressed(engine::Key::Back);
-        input().key_released(engine::Key::Back);
-        frames(1);
-    }
+    void back() { Finger().back(); }
     // The class name of the screen on stage.
     std::string screen_name() {
         Screen* s = running_screen();

@@ -13,12 +13,6 @@ namespace {
 
 class LevelHubTest : public FrontTest {
 protected:
-    level_screen* open_hub() {
-        start(make_level_scene());
-        auto* hub = dynamic_cast<level_screen*>(running_screen());
-        EXPECT_NE(hub, nullptr);
-        return hub;
-    }
     void expect_at(const engine::Node* n, float x, float y) {
         EXPECT_NEAR(n->position().x, x, 1e-3);
         EXPECT_NEAR(n->position().y, y, 1e-3);
@@ -33,14 +27,14 @@ protected:
 
 TEST_F(LevelHubTest, EveryCreationAsksForAFullScreenAd) {
     for (int i = 1; i <= 3; ++i) {
-        open_hub();
+        open<level_screen>();
         EXPECT_EQ(log.count("AppLovin_FullAd CALLED"), i);
         EXPECT_EQ(host_calls("AppLovin_FullAd"), i);
     }
 }
 
 TEST_F(LevelHubTest, BuildsTheStripAndButtonsInOrder) {
-    level_screen* hub = open_hub();
+    level_screen* hub = open<level_screen>();
     std::vector<std::string> steps;
     for (const std::string& l : log.lines())
         if (l.size() == 7 && l.substr(1) == "_level") steps.push_back(l);
@@ -65,7 +59,7 @@ TEST_F(LevelHubTest, BuildsTheStripAndButtonsInOrder) {
 }
 
 TEST_F(LevelHubTest, ReachesPageThreeAndBackWithTheButtonsParked) {
-    level_screen* hub = open_hub();
+    level_screen* hub = open<level_screen>();
     for (int page = 1; page <= 3; ++page) {
         tap_node(hub->next_item);
         run_for(0.6);
@@ -98,10 +92,10 @@ void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.screen; }
 class LevelEntryTest : public LevelHubTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(LevelEntryTest, OpensItsActivityOneSecondAfterTheTapWithAParticleUnderTheFinger) {
-    level_screen* hub = open_hub();
+    level_screen* hub = open<level_screen>();
     go_to_page(hub, GetParam().page);
     const engine::ImageNode* entries[] = {hub->spa_entry, hub->makeup_entry, hub->dressup_entry, hub->photo_entry};
-    const engine::Vec2 finger = centre_of(entries[GetParam().page]);
+    const engine::Vec2 finger = Finger::seen_at(entries[GetParam().page]);
     ASSERT_GT(finger.x, 0);
     ASSERT_LT(finger.x, 768);
     tap(finger.x, finger.y);
@@ -129,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(FourEntries, LevelEntryTest,
 TEST_F(LevelHubTest, PhotoEntryHandsOverTheDefaultLook) {
     pass_dress_count = pass_earing_count = pass_hair_count = 3;
     pass_neckles_count = pass_braclate_count = pass_shoes_count = 7;
-    level_screen* hub = open_hub();
+    level_screen* hub = open<level_screen>();
     go_to_page(hub, 3);
     tap_node(hub->photo_entry);
     for (int v : {pass_dress_count, pass_earing_count, pass_hair_count, pass_neckles_count, pass_braclate_count,
@@ -138,7 +132,7 @@ TEST_F(LevelHubTest, PhotoEntryHandsOverTheDefaultLook) {
 }
 
 TEST_F(LevelHubTest, TheFirstReplacementWins) {
-    level_screen* hub = open_hub();
+    level_screen* hub = open<level_screen>();
     tap_node(hub->spa_entry);
     tap_node(hub->next_item);
     run_for(0.55);
@@ -152,9 +146,9 @@ TEST_F(LevelHubTest, TheFirstReplacementWins) {
 }
 
 TEST_F(LevelHubTest, LongPressPlacesTheParticleOnTheStripsPoint) {
-    level_screen* hub = open_hub();
+    level_screen* hub = open<level_screen>();
     go_to_page(hub, 2);
-    const engine::Vec2 finger = centre_of(hub->dressup_entry);
+    const engine::Vec2 finger = Finger::seen_at(hub->dressup_entry);
     input().touch_began(1, finger);
     run_for(0.2);
     ASSERT_NE(hub->tap_particle, nullptr);
@@ -164,30 +158,10 @@ TEST_F(LevelHubTest, LongPressPlacesTheParticleOnTheStripsPoint) {
     frames(1);
 }
 
-TEST_F(LevelHubTest, VideoButtonLosesAllInputForEightTenths) {
-    level_screen* hub = open_hub();
-    tap_node(hub->video_button);
-    EXPECT_EQ(host_calls("displayVideoAds"), 1);
-    EXPECT_EQ(log.count("showVideo"), 1);
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    tap_node(hub->next_item);
-    back();
-    EXPECT_EQ(hub->page, 0);
-    run_for(0.8);
-    EXPECT_EQ(screen_name(), "level_screen");
-    tap_node(hub->next_item);
-    EXPECT_EQ(hub->page, 1);
-}
-
-TEST_F(LevelHubTest, HomeAndBackLeadToTheMainMenu) {
-    level_screen* hub = open_hub();
+TEST_F(LevelHubTest, HomeLeadsToTheMainMenu) {
+    level_screen* hub = open<level_screen>();
     tap_node(hub->home_item);
     frames(1);
-    EXPECT_EQ(screen_name(), "HelloWorld");
-    open_hub();
-    back();
-    frames(1);
-    EXPECT_EQ(log.count("You pressed back button"), 1);
     EXPECT_EQ(screen_name(), "HelloWorld");
 }
 

@@ -43,17 +43,9 @@ constexpr Expect kExpect[kRows] = {
      {920, 810, 695, 580, 465}},
 };
 
-class MakeupTest : public OutfitTest {
+class MakeupTest : public OutfitActivityTest<Makeup_screen_playarea> {
 protected:
-    void SetUp() override {
-        OutfitTest::SetUp();
-        start(make_makeup_scene());
-        s = dynamic_cast<Makeup_screen_playarea*>(running_screen());
-        ASSERT_NE(s, nullptr);
-    }
-    const outfit::Bound& cat(int row) const { return s->panel().categories()[row]; }
-    ImageNode* thumb(int row, int n) const { return cat(row).thumbs[n]; }
-    void tap_node(const Node* n) { touch_node(*s, n, {s->tool_next_button, s->tool_back_button}); }
+    std::vector<const Node*> other_touchables() const override { return {s->tool_next_button, s->tool_back_button}; }
     void to_tool_page(int page) {
         while (s->tool_page < page) tap_node(s->tool_next_button);
         while (s->tool_page > page) tap_node(s->tool_back_button);
@@ -63,25 +55,6 @@ protected:
         tap_node(*cat(row).button);
         settle();
     }
-    void pick(int row, int n) {
-        tap_node(thumb(row, n));
-        settle();
-    }
-    int open_flags() const {
-        return s->lens_open + s->eye_lash_open + s->eye_shadow_open + s->hair_open + s->lip_open + s->blusher_open +
-               s->earring_open + s->necklace_open;
-    }
-    std::vector<std::pair<int, int>> items(int row, int first) const {
-        std::vector<std::pair<int, int>> v;
-        for (int n = first; n < first + 5; ++n) v.emplace_back(row, n);
-        return v;
-    }
-    bool anything_moving() const {
-        for (const Node* n : outfit_test::touchables(*s))
-            if (n->running_action_count() > 0) return true;
-        return s->side_panel->running_action_count() > 0;
-    }
-    Makeup_screen_playarea* s = nullptr;
 };
 
 TEST_F(MakeupTest, StartsWithTheInitialLookAndEverythingButToolPageOneParked) {
@@ -403,25 +376,6 @@ TEST_F(MakeupTest, EveryItemIsCheeredAndEachEffectStays) {
     }
     run_for(5);
     EXPECT_EQ(outfit_test::effects(*s).size(), 6u);
-}
-
-TEST_F(MakeupTest, TheVideoButtonAsksForAVideoAndPausesInput) {
-    const engine::Rect box = s->video_ads_item->bounding_box();
-    touch(s->video_ads_menu->to_world_space({0, 0}) + Vec2(box.size.width * 0.1f, 0));
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    EXPECT_EQ(log.count("showVideo"), 1);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.75);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.1);
-    EXPECT_TRUE(Screen::input_is_on());
-}
-
-TEST_F(MakeupTest, TheBackKeyLeavesForTheLevels) {
-    back();
-    frames(1);
-    EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "level_screen");
 }
 
 }  // namespace

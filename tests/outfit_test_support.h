@@ -94,11 +94,7 @@ inline constexpr Cheer kCheers[3] = {
 // a node, failing the test when the node has none.
 class OutfitTest : public GameTest {
 protected:
-    void touch(engine::Vec2 p) {
-        input().touch_began(1, p);
-        input().touch_ended(1, p);
-        frames(1);
-    }
+    void touch(engine::Vec2 p) { Finger().tap(p, 0); }
     template <class S>
     void touch_node(const S& s, const engine::Node* node, std::vector<const engine::Node*> extra = {}) {
         auto p = outfit_test::free_point(node, outfit_test::touchables(s, std::move(extra)));
@@ -108,4 +104,47 @@ protected:
     // Every slide, bounce and input pause of the panel is over.
     void settle() { run_for(1.1); }
     int ads() const { return log.count("AppLovin_FullAd CALLED"); }
+};
+
+// One activity on stage (opened by the test's SetUp) and what its tests ask of its panel.
+template <class S>
+class OutfitActivityTest : public OutfitTest {
+protected:
+    void SetUp() override {
+        OutfitTest::SetUp();
+        enter();
+    }
+    void enter() {
+        s = open<S>();
+        ASSERT_NE(s, nullptr);
+    }
+    const outfit::Bound& cat(int row) const { return s->panel().categories()[row]; }
+    engine::ImageNode* thumb(int row, int n) const { return cat(row).thumbs[n]; }
+    // What else on the screen a touch can act on, besides the panel.
+    virtual std::vector<const engine::Node*> other_touchables() const { return {}; }
+    // A touch on a free point of the node.
+    void tap_node(const engine::Node* n) { touch_node(*s, n, other_touchables()); }
+    // A thumbnail picked, and everything it sets off over.
+    void pick(int row, int n) {
+        tap_node(thumb(row, n));
+        settle();
+    }
+    // How many categories are open (the flags add up).
+    int open_flags() const {
+        int open = 0;
+        for (const outfit::Bound& c : s->panel().categories()) open += *c.open;
+        return open;
+    }
+    // Items first to first+4 of a row.
+    std::vector<std::pair<int, int>> items(int row, int first) const {
+        std::vector<std::pair<int, int>> v;
+        for (int n = first; n < first + 5; ++n) v.emplace_back(row, n);
+        return v;
+    }
+    bool anything_moving() const {
+        for (const engine::Node* n : outfit_test::touchables(*s))
+            if (n->running_action_count() > 0) return true;
+        return s->side_panel->running_action_count() > 0;
+    }
+    S* s = nullptr;
 };

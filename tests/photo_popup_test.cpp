@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     ASSERT_NE(s->last_capture(), nullptr);
     ASSERT_TRUE(s->last_capture()->saved());
@@ -86,8 +86,8 @@ TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot
 }
 
 TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAdsAndStars) {
-    photo_view_playarea* s = open_photo_view();
-    tap_on(s->bg_change_button);
+    photo_view_playarea* s = open<photo_view_playarea>();
+    tap_node(s->bg_change_button);
     frames(10);
     ASSERT_GT(s->star_particle->live_particles(), 0);
     class Setting_Playarea* panel = Setting_Playarea1;
@@ -113,19 +113,19 @@ TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVid
     ASSERT_NE(picture, nullptr);
 
     for (engine::Node* n : left_out) {
-        const engine::Rect box = on_screen(n);
+        const engine::Rect box = Finger::seen_box(n);
         EXPECT_GT(differing_in(*as_shown, *without_three, box), 0) << n->type_name() << " is not drawn on stage";
         EXPECT_EQ(differing_in(*picture, *without_three, box), 0) << n->type_name() << " is in the picture";
         EXPECT_TRUE(n->visible_in_tree());  // shown again after the capture
     }
-    const engine::Rect video = on_screen(s->video_ads_item);
+    const engine::Rect video = Finger::seen_box(s->video_ads_item);
     EXPECT_GT(differing_in(*picture, *without_video, video), 0);
     EXPECT_GT(differing_in(*picture, *without_stars, kWhole), 0);
     EXPECT_EQ(differing_in(*picture, *without_three, kWhole), 0);
 }
 
 TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     ASSERT_NE(s->shade_item, nullptr);
     EXPECT_EQ(s->shade_item->opacity(), 150);
@@ -133,8 +133,8 @@ TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
     log.clear();
     engine::ImageNode* shown = s->snapshot;
     for (engine::Node* beneath : {static_cast<engine::Node*>(s->camera_button), static_cast<engine::Node*>(s->bg_change_button)}) {
-        const engine::Vec2 c = centre(on_screen(beneath));
-        ASSERT_TRUE(on_screen(s->shade_item).contains(c));
+        const engine::Vec2 c = Finger::seen_at(beneath);
+        ASSERT_TRUE(Finger::seen_box(s->shade_item).contains(c));
         tap(c.x, c.y);
         run_for(1.0);
     }
@@ -146,13 +146,13 @@ TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
 }
 
 TEST_F(PhotoPopupTest, ClosingAndReopeningShowsAFreshCaptureAlone) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     engine::RefPtr<engine::ImageNode> old_snapshot(s->snapshot), old_frame(s->phone_frame);
     ASSERT_TRUE(old_snapshot && old_frame);
     const engine::TexturePtr old_picture = old_snapshot->texture();
 
-    tap_on(s->close_item);
+    tap_node(s->close_item);
     EXPECT_EQ(s->snapshot, nullptr);
     EXPECT_EQ(s->phone_frame, nullptr);
     EXPECT_EQ(old_snapshot->parent(), nullptr);
@@ -199,7 +199,7 @@ const PopupButtonCase kPopupButtons[] = {
 }  // namespace
 
 TEST_F(PhotoPopupTest, PopupButtonsStandInTheirOrderAndPlaces) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     const auto& kids = s->popup_layer->children();
     size_t last = 0;
@@ -227,12 +227,12 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     const Case cases[] = {{&photo_view_playarea::facebook_item, "ShareFb"},
                           {&photo_view_playarea::twitter_item, "shareTwitter"},
                           {&photo_view_playarea::popup_video_item, "showVideo"}};
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     int clicks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host_log);
-        tap_on(s->*c.item);
+        tap_node(s->*c.item);
         EXPECT_EQ(audio().effects_played("click.mp3"), ++clicks);
         EXPECT_EQ(log.count(c.host_log), 1);
         EXPECT_TRUE(Screen::input_is_on());
@@ -241,10 +241,10 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     }
     // The picture offered for sharing is whole on disk once a sharing button acts, even on the
     // very frame the popup appears.
-    tap_on(s->close_item);
+    tap_node(s->close_item);
     run_for(0.7);
     std::filesystem::remove(picture_path());
-    tap_on(s->camera_button);
+    tap_node(s->camera_button);
     s->facebook(nullptr);
     const engine::TexturePtr picture = saved_picture();
     ASSERT_NE(picture, nullptr);
@@ -252,9 +252,9 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
 }
 
 TEST_F(PhotoPopupTest, MenuButtonLeadsToTheLevelSelection) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
-    tap_on(s->level_item);
+    tap_node(s->level_item);
     EXPECT_EQ(audio().effects_played("click.mp3"), 1);
     frames(1);
     EXPECT_EQ(screen_name(), "level_screen");
@@ -279,19 +279,19 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
         SCOPED_TRACE(c.name);
         SetUp();
         [&] {
-            photo_view_playarea* s = open_photo_view();
+            photo_view_playarea* s = open<photo_view_playarea>();
             s->video_ads_item->stop_all_actions();  // a still look, to compare with
             if (c.closes_first) {
                 open_popup(s);
-                tap_on(s->close_item);
+                tap_node(s->close_item);
             } else {
-                tap_on(s->camera_button);
+                tap_node(s->camera_button);
             }
             run_for(c.gap - 2.0 / 60);
             const float popup_scale = s->popup_layer->scale();
             EXPECT_GT(popup_scale, 0.0f);
             EXPECT_NE(popup_scale, 1.0f) << "the popup is not moving";
-            tap_on(s->camera_button);
+            tap_node(s->camera_button);
             ASSERT_EQ(audio().effects_played("camera_Click.wav"), 2) << "the camera tap did not reach the camera";
             ASSERT_TRUE(s->last_capture()->saved());
 
@@ -320,7 +320,7 @@ TEST_F(PhotoPopupTest, UnderTheHostsBannerScaleThePictureIsTheWholeLookAsAtFullH
         SetUp();
         [&] {
             scale_view = host_scale;
-            photo_view_playarea* s = open_photo_view();
+            photo_view_playarea* s = open<photo_view_playarea>();
             frames(2);
             ASSERT_FLOAT_EQ(s->engine::Node::scale_y(), host_scale);
             s->video_ads_item->stop_all_actions();  // the same still look in both runs

@@ -38,7 +38,7 @@ TEST_F(PhotoViewTest, WearsTheLookHandedOverByTheLevelSelection) {
     for (int pick : {10, 3}) {
         SCOPED_TRACE(pick);
         for (const WornCase& w : kWorn) *w.pick = pick;
-        photo_view_playarea* s = open_photo_view();
+        photo_view_playarea* s = open<photo_view_playarea>();
         for (const WornCase& w : kWorn) {
             engine::ImageNode* layer = s->*w.layer;
             ASSERT_NE(layer, nullptr);
@@ -54,14 +54,14 @@ TEST_F(PhotoViewTest, WearsTheLookHandedOverByTheLevelSelection) {
 }
 
 TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     struct Step { const char* shown; int number_after; };
     const Step steps[] = {{"Background-1.png", 1}, {"Background-2.png", 2}, {"Background-3.png", 3},
                           {"Background-4.png", 4}, {"Background-5.png", 0}, {"Background-1.png", 1}};
     int taps = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(taps + 1);
-        tap_on(s->bg_change_button);
+        tap_node(s->bg_change_button);
         ++taps;
         EXPECT_EQ(s->background->image_file(), step.shown);
         EXPECT_EQ(s->background_number, step.number_after);
@@ -75,7 +75,7 @@ TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime
 
         // Input rests for 0.8 s: a second tap now is lost.
         EXPECT_FALSE(Screen::input_is_on());
-        tap_on(s->bg_change_button);
+        tap_node(s->bg_change_button);
         EXPECT_EQ(s->background->image_file(), step.shown);
         run_for(0.8);
         EXPECT_TRUE(Screen::input_is_on());
@@ -85,10 +85,10 @@ TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime
 }
 
 TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNextFrame) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        const engine::Vec2 c = centre(on_screen(s->camera_button));
+        const engine::Vec2 c = Finger::seen_at(s->camera_button);
         input().touch_began(1, c);
         EXPECT_EQ(log.count("AppLovin_FullAd CALLED"), round);
         EXPECT_EQ(audio().effects_played("camera_Click.wav"), round);
@@ -98,7 +98,7 @@ TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNex
         input().touch_ended(1, c);
         run_for(0.7);
         EXPECT_FLOAT_EQ(s->popup_layer->scale(), 1.0f);
-        tap_on(s->close_item);
+        tap_node(s->close_item);
         run_for(0.7);
         EXPECT_FLOAT_EQ(s->popup_layer->scale(), 0.0f);
     }
@@ -106,44 +106,17 @@ TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNex
 }
 
 TEST_F(PhotoViewTest, CameraClosesAnOpenSettingsPanel) {
-    photo_view_playarea* s = open_photo_view();
+    photo_view_playarea* s = open<photo_view_playarea>();
     class Setting_Playarea* panel = Setting_Playarea1;
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parent(), s);
     EXPECT_EQ(panel->z_order(), 550);
-    tap_on(panel->setting_item);
+    tap_node(panel->setting_item);
     ASSERT_TRUE(panel->is_open);
     run_for(1.5);  // the panel's own lock and fan
-    tap_on(s->camera_button);
+    tap_node(s->camera_button);
     EXPECT_FALSE(panel->is_open);
     EXPECT_NE(s->snapshot, nullptr);
     EXPECT_TRUE(panel->visible());  // only hidden for the picture
 }
 
-TEST_F(PhotoViewTest, VideoAdsButtonPulsesAsksForAVideoAndRestsInput) {
-    photo_view_playarea* s = open_photo_view();
-    ASSERT_NE(s->video_ads_menu, nullptr);
-    EXPECT_EQ(s->video_ads_menu->z_order(), 100);
-    EXPECT_EQ(s->video_ads_item->tag(), 1);
-    float smallest = 1.0f;
-    for (int i = 0; i < 60; ++i) {
-        frames(1);
-        smallest = std::min(smallest, s->video_ads_item->scale());
-    }
-    EXPECT_NEAR(smallest, 0.9f, 0.01f);
-
-    tap_on(s->video_ads_item);
-    EXPECT_EQ(audio().effects_played("click.mp3"), 1);
-    EXPECT_EQ(log.count("showVideo"), 1);
-    EXPECT_FALSE(Screen::input_is_on());
-    run_for(0.8);
-    EXPECT_TRUE(Screen::input_is_on());
-}
-
-TEST_F(PhotoViewTest, BackKeyLeadsToTheLevelSelection) {
-    open_photo_view();
-    back();
-    frames(1);
-    EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "level_screen");
-}

@@ -85,28 +85,19 @@ protected:
     }
     void wait(double seconds) { tick(static_cast<int>(seconds * 60 + 0.5)); }
 
-    void down(engine::Vec2 p) { input().touch_began(1, p); finger = p; tick(); }
-    void move(engine::Vec2 p) { input().touch_moved(1, p); finger = p; tick(); }
-    void up() { input().touch_ended(1, finger); tick(); }
-    void tap_at(engine::Vec2 p) { down(p); up(); }
+    // The child's hand: every frame of its touches is a tick.
+    void down(engine::Vec2 p) { hand.down(p); }
+    void move(engine::Vec2 p) { hand.move(p); }
+    void up() { hand.up(); }
+    void tap_at(engine::Vec2 p) { hand.tap(p); }
     // Glides the finger to p over `n` frames.
-    void glide(engine::Vec2 p, int n) {
-        const engine::Vec2 from = finger;
-        for (int i = 1; i <= n; ++i) move(from + (p - from) * (static_cast<float>(i) / static_cast<float>(n)));
-    }
+    void glide(engine::Vec2 p, int n) { hand.glide(p, n); }
 
     // A second finger taps a node (a button) where the player sees it, while the first stays down.
-    void tap_second_finger_on(const engine::Node* n) {
-        const engine::Size size = n->content_size();
-        const engine::Vec2 p = n->to_world_space({size.width / 2, size.height / 2});
-        input().touch_began(2, p);
-        frames(1);
-        input().touch_ended(2, p);
-        frames(1);
-    }
+    void tap_second_finger_on(const engine::Node* n) { Finger(2).tap_node(n); }
 
     // Where the player sees a tool's icon: its panel position converted to the screen.
-    engine::Vec2 icon_point(engine::Node* S::*icon) { return spa->tool_panel->to_world_space((spa->*icon)->position()); }
+    engine::Vec2 icon_point(engine::Node* S::*icon) { return Finger::seen_position(spa->*icon); }
     // A point of the face away from every icon and button.
     engine::Vec2 away() { return spa->character->position() + engine::Vec2{0, 120}; }
 
@@ -160,6 +151,7 @@ protected:
     }
 
     S* spa = nullptr;
-    engine::Vec2 finger{0, 0};
+    Finger hand{1, FrameClock{[this] { tick(); }, {}}};
+    const engine::Vec2& finger = hand.at();  // where the hand is
     std::vector<int> steps_seen;
 };

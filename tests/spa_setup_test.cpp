@@ -109,37 +109,13 @@ TEST_F(SpaTest, SettingsFanIsTheSpasOwn) {
     EXPECT_FALSE(Setting_Playarea->is_open);
 }
 
-TEST_F(SpaTest, VideoAdsButtonPulsesAndPausesInput) {
-    ASSERT_NE(spa->video_ads_menu, nullptr);
-    EXPECT_EQ(spa->video_ads_menu->position(), (Vec2{700.43f, 948.25f}));
-    EXPECT_EQ(spa->video_ads_menu->z_order(), 100);
-    EXPECT_GT(spa->video_ads_item->running_action_count(), 0);
+TEST_F(SpaTest, VideoAdsLeaveTheTreatmentAtItsStep) {
     for (int press = 0; press < 2; ++press) {
         tap_at(spa->video_ads_menu->position());
-        EXPECT_EQ(audio().effects_played("click.mp3"), press + 1);
-        EXPECT_EQ(log.count("showVideo"), press + 1);
-        EXPECT_FALSE(Screen::input_is_on());
-        wait(0.75);
-        EXPECT_FALSE(Screen::input_is_on());
-        wait(0.1);
-        EXPECT_TRUE(Screen::input_is_on());
+        wait(0.85);
     }
+    EXPECT_EQ(log.count("showVideo"), 2);
     EXPECT_EQ(spa->tool_needto_use, 1);
-}
-
-TEST_F(SpaTest, BackKeyLeavesForTheLevels) {
-    begin_at(9);
-    back();
-    frames(1);
-    EXPECT_TRUE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "level_screen");
-}
-
-TEST_F(SpaTest, BackKeyIsIgnoredWhileInputIsLocked) {
-    tap_at(spa->video_ads_menu->position());
-    back();
-    EXPECT_FALSE(log.contains("You pressed back button"));
-    EXPECT_EQ(screen_name(), "spa_screen_playarea");
 }
 
 // The page buttons: the back handler is what first brings the next button into reach.

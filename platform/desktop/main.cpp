@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/GameApp.h"
+#include "app/design_space.h"
 #include "engine/allocator_tuning.h"
 #include "engine/audio.h"
 #include "engine/device_language.h"
@@ -17,6 +18,7 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "platform/desktop_host.h"
+#include "platform/fixed_step.h"
 #include "platform/game_window.h"
 #include "platform/runner/monkey.h"
 #include "platform/runner/options.h"
@@ -50,7 +52,7 @@ void tell_first_frame() {
 }
 
 int run_headless(const Options& o, GameApp* app, ScriptLog* log) {
-    auto canvas = engine::SdlCanvas::headless(768, 1024);
+    auto canvas = engine::SdlCanvas::headless(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
     if (!canvas) {
         std::fprintf(stderr, "glowup: no software renderer\n");
         return 2;
@@ -105,12 +107,16 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
     bool quit = false, minimized = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
+    FixedStep clock(d.animation_interval());
     bool mouse_down = false;
-    auto design = [&](int x, int y) {
+    // The view maps the window's points (origin top left) onto the design area.
+    auto frame_size = [&] {
         int w = 1, h = 1;
         SDL_GetWindowSize(window, &w, &h);
-        return engine::Vec2{x * 768.0f / w, 1024.0f - y * 1024.0f / h};
+        d.view()->set_frame_size({static_cast<float>(w), static_cast<float>(h)});
     };
+    frame_size();
+    auto design = [&](int x, int y) { return d.view()->to_design({static_cast<float>(x), static_cast<float>(y)}); };
     while (!quit) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -141,6 +147,7 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
                 break;
             }
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) frame_size();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized) {
                     minimized = true;
                     app->did_enter_background();
@@ -153,10 +160,8 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
             }
         }
         const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / static_cast<double>(freq);
+        d.step_frames(clock.advance(static_cast<double>(now - last) / static_cast<double>(freq)));
         last = now;
-        if (dt > 0.25) dt = 0.25;  // after a stall, do not fast-forward the game
-        d.step(dt);
         if (!minimized) {
             canvas->clear({0, 0, 0, 255});
             d.draw(*canvas);
@@ -168,7 +173,7 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
             decode_ahead_after_first_frame();
         }
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-        const double wait = d.animation_interval() - spent;
+        const double wait = clock.until_next() - spent;
         if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }
     return 0;

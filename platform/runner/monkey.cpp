@@ -16,6 +16,7 @@
 #include "engine/image_node.h"
 #include "engine/layer.h"
 #include "engine/settings_store.h"
+#include "platform/runner/finger.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
@@ -27,7 +28,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kWidth = 768, kHeight = 1024;
+constexpr float kWidth = kDesignSize.width, kHeight = kDesignSize.height;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kLongestInputOff = 2.0;
 constexpr size_t kEventsKept = 24;  // told with a failure
@@ -37,12 +38,6 @@ struct Target {
     Vec2 at;
     int weight;  // buttons count more than pictures, big pictures (backgrounds) less
 };
-
-// The node's content box, seen on the screen.
-engine::Rect seen_box(const Node* n) {
-    const engine::Size s = n->content_size();
-    return n->node_to_world().apply(engine::Rect{{0, 0}, s});
-}
 
 bool on_screen(const engine::Rect& b) {
     return b.size.width > 0 && b.size.height > 0 && b.max_x() > 0 && b.min_x() < kWidth && b.max_y() > 0 &&
@@ -64,13 +59,13 @@ void collect(Node* n, std::vector<Target>& out) {
     if (!n->visible()) return;
     if (auto* b = dynamic_cast<engine::ImageButton*>(n)) {
         auto* menu = dynamic_cast<engine::ButtonMenu*>(b->parent());
-        const engine::Rect box = seen_box(b);
+        const engine::Rect box = Finger::seen_box(b);
         if (menu && menu->visible() && menu->is_enabled() && b->is_enabled() && on_screen(box))
             out.push_back({middle(box), weight_of(box, true)});
         return;  // its own pictures are the button
     }
     if (dynamic_cast<engine::ImageNode*>(n)) {
-        const engine::Rect box = seen_box(n);
+        const engine::Rect box = Finger::seen_box(n);
         if (on_screen(box) && n->opacity() > 0) out.push_back({middle(box), weight_of(box, false)});
     }
     for (Node* c : n->children()) collect(c, out);
@@ -78,7 +73,8 @@ void collect(Node* n, std::vector<Target>& out) {
 
 class Monkey {
 public:
-    Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report) : rng_(seed), hooks_(hooks), r_(report) {}
+    Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report)
+        : rng_(seed), hooks_(hooks), r_(report), one_(1, clock()), two_(2, clock()) {}
 
     void play(uint64_t events) {
         frame();
@@ -96,7 +92,12 @@ public:
 private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     float pickf(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
+    // The fingers' frames are the monkey's: every one checks the promises, and a run of frames
+    // stops at the first broken one.
+    FrameClock clock() {
+        return {[this] { frame(); }, [this] { return r_.ok(); }};
+    }
+    Finger& finger(int id) { return id == 2 ? two_ : one_; }
 
     void note(const std::string& what) {
         char head[64];
@@ -148,19 +149,13 @@ private:
 
     void tap(int id, Vec2 p) {
         note("tap " + at(p));
-        input().touch_began(id, p);
-        frames(pick(0, 6));  // a quick finger is up within the same frame
-        input().touch_ended(id, p);
-        frame();
+        finger(id).tap(p, pick(0, 6));  // a quick finger is up within the same frame
     }
 
     void long_press() {
         const Vec2 p = somewhere();
         note("press " + at(p));
-        input().touch_began(1, p);
-        frames(pick(30, 150));
-        input().touch_ended(1, p);
-        frame();
+        one_.tap(p, pick(30, 150));
     }
 
     // From one thing to another (a tool to the face), wandering a little; sometimes the system
@@ -171,14 +166,12 @@ private:
         const int n = pick(4, 150);
         const float wobble = pick(0, 1) ? pickf(0, 40) : 0;
         note("drag " + at(from) + " -> " + at(to) + " in " + std::to_string(n) + " frames");
-        input().touch_began(1, from);
-        frame();
+        one_.down(from);
         Vec2 p = from;
         for (int i = 1; i <= n && r_.ok(); ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
             p = from + (to - from) * t + Vec2{pickf(-wobble, wobble), pickf(-wobble, wobble)};
-            input().touch_moved(1, p);
-            frame();
+            one_.move(p);
             if (i == n / 2) {
                 const int odd = pick(0, 59);
                 if (odd == 0) away();  // the phone rings mid-drag
@@ -186,8 +179,8 @@ private:
                 else if (odd < 6) tap(2, somewhere());  // another finger meanwhile
             }
         }
-        if (pick(0, 15) == 0) input().touch_cancelled(1, p);
-        else input().touch_ended(1, p);
+        if (pick(0, 15) == 0) one_.cancel();
+        else one_.lift();
         frame();
     }
 
@@ -202,55 +195,47 @@ private:
         if (!only_face && pick(0, 3) == 0) spots.push_back(spa.character);
         const Vec2 follow = hand.follow;
         note("treat step " + std::to_string(spa.tool_needto_use) + " from " + at(from));
-        input().touch_began(1, from);
-        frame();
+        one_.down(from);
         Vec2 p = from;
         const int moves = pick(60, 400);
         for (int i = 0; i < moves && r_.ok() && running_screen() == &spa; ++i) {
             Node* spot = spots[static_cast<size_t>(pick(0, static_cast<int>(spots.size()) - 1))];
             if (!spot) continue;
-            const Vec2 goal = (spot->parent() ? spot->parent()->to_world_space(spot->position()) : spot->position()) - follow;
+            const Vec2 goal = Finger::seen_position(spot) - follow;
             for (int k = 0; k < 6 && r_.ok(); ++k) {
                 p = p + (goal - p) * 0.4f + Vec2{pickf(-2, 2), pickf(-2, 2)};
-                input().touch_moved(1, p);
-                frame();
+                one_.move(p);
             }
             i += 6;
         }
-        input().touch_ended(1, p);
-        frame();
+        one_.up();
     }
 
     // Two fingers at once: down together or one after the other, lifted in either order.
     void two_fingers() {
         const Vec2 a = somewhere(), b = somewhere();
         note("two fingers " + at(a) + " and " + at(b));
-        input().touch_began(1, a);
+        one_.touch(a);
         if (pick(0, 1)) frames(pick(1, 4));
-        input().touch_began(2, b);
+        two_.touch(b);
         frames(pick(0, 5));
-        if (pick(0, 2) == 0) {
-            input().touch_moved(2, b + Vec2{pickf(-50, 50), pickf(-50, 50)});
-            frame();
-        }
+        if (pick(0, 2) == 0) two_.move(b + Vec2{pickf(-50, 50), pickf(-50, 50)});
         if (pick(0, 1)) {
-            input().touch_ended(1, a);
+            one_.lift_at(a);
             frames(pick(0, 3));
-            input().touch_ended(2, b);
+            two_.lift_at(b);
         } else {
-            input().touch_ended(2, b);
+            two_.lift_at(b);
             frames(pick(0, 3));
-            input().touch_ended(1, a);
+            one_.lift_at(a);
         }
         frame();
     }
 
     void back() {
         note("back");
-        input().key_pressed(engine::Key::Back);
-        if (pick(0, 1)) frames(pick(1, 3));
-        input().key_released(engine::Key::Back);
-        frame();
+        const int hold = pick(0, 1) ? pick(1, 3) : 0;
+        one_.back(hold);
     }
 
     // To the background and back after a short spell (no frame runs meanwhile).
@@ -305,7 +290,7 @@ private:
         if (!d.is_animating()) return;
         ++r_.seen[screen->type_name()];
         for (Node* c : screen->children()) {  // popups and panels over the screen
-            if (!dynamic_cast<engine::Layer*>(c) || !c->visible() || !on_screen(seen_box(c))) continue;
+            if (!dynamic_cast<engine::Layer*>(c) || !c->visible() || !on_screen(Finger::seen_box(c))) continue;
             const std::string name = c->type_name();
             if (name != "Layer" && name != "ColorLayer") ++r_.seen[name];
         }
@@ -375,6 +360,7 @@ private:
     const Screen* last_screen_ = nullptr;
     int spa_step_ = -1;
     double off_since_ = -1;
+    Finger one_, two_;
 };
 
 }  // namespace

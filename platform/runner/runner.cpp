@@ -1,15 +1,12 @@
 #include "platform/runner/runner.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/screen.h"
 #include "engine/director.h"
+#include "platform/runner/finger.h"
 
 namespace {
-
-void frames(int n) { engine::Director::get().step_frames(n); }
-int frames_for(float seconds) { return static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0)); }
 
 std::string forgotten(const ScriptLog& log) {
     const size_t n = log.forgotten();
@@ -21,41 +18,18 @@ std::string forgotten(const ScriptLog& log) {
 
 RunResult run_script(const std::vector<ScriptCommand>& commands, ScriptLog& log, const RunnerHooks& hooks) {
     using Op = ScriptCommand::Op;
-    engine::EventDispatcher& input = engine::Director::get().dispatcher();
-    const int touch = 1;
+    Finger finger;
     for (const ScriptCommand& c : commands) {
         const engine::Vec2 p{c.v[0], c.v[1]};
         auto fail = [&](const std::string& why) { return RunResult{1, "line " + std::to_string(c.line) + ": " + why}; };
         switch (c.op) {
-        case Op::Wait: frames(frames_for(c.v[0])); break;
-        case Op::Tap:
-            input.touch_began(touch, p);
-            frames(1);
-            input.touch_ended(touch, p);
-            frames(1);
-            break;
-        case Op::Down: input.touch_began(touch, p); frames(1); break;
-        case Op::Move: input.touch_moved(touch, p); frames(1); break;
-        case Op::Up: input.touch_ended(touch, p); frames(1); break;
-        case Op::Drag: {
-            const engine::Vec2 to{c.v[2], c.v[3]};
-            input.touch_began(touch, p);
-            frames(1);
-            const int n = std::max(1, frames_for(c.v[4]));
-            for (int i = 1; i <= n; ++i) {
-                const float t = static_cast<float>(i) / static_cast<float>(n);
-                input.touch_moved(touch, p + (to - p) * t);
-                frames(1);
-            }
-            input.touch_ended(touch, to);
-            frames(1);
-            break;
-        }
-        case Op::KeyBack:
-            input.key_pressed(engine::Key::Back);
-            input.key_released(engine::Key::Back);
-            frames(1);
-            break;
+        case Op::Wait: finger.wait(c.v[0]); break;
+        case Op::Tap: finger.tap(p); break;
+        case Op::Down: finger.down(p); break;
+        case Op::Move: finger.move(p); break;
+        case Op::Up: finger.up_at(p); break;
+        case Op::Drag: finger.drag(p, {c.v[2], c.v[3]}, std::max(1, Finger::frames_for(c.v[4]))); break;
+        case Op::KeyBack: finger.back(); break;
         case Op::Background: if (hooks.background) hooks.background(); break;
         case Op::Foreground: if (hooks.foreground) hooks.foreground(); break;
         case Op::Shot:

@@ -1,12 +1,14 @@
 #include "platform/runner/spa_hand.h"
 
+#include "app/screen.h"
+#include "platform/runner/finger.h"
 #include "screens/spa/spa_screen_playarea.h"
 #include "screens/spa/spa_tools.h"
 
 SpaHand spa_hand(spa_screen_playarea& spa) {
     const spa::Tool& tool = spa::tool(spa.tool_needto_use);
     SpaHand hand;
-    if (engine::Node* icon = spa.node(tool.icon)) hand.icon_at = spa.tool_panel->to_world_space(icon->position());
+    if (engine::Node* icon = spa.node(tool.icon)) hand.icon_at = Finger::seen_position(icon);
     const bool by_marker = tool.marker.node && !tool.hits_with_in_hand;
     hand.spot = by_marker ? spa.node(tool.marker.node) : spa.node(tool.in_hand);
     hand.follow = by_marker ? tool.marker.follow : engine::Vec2{0, 0};
@@ -22,4 +24,66 @@ SpaHand spa_hand(spa_screen_playarea& spa) {
     if (tool.target) hand.targets.push_back(spa.node(tool.target));
     if (hand.targets.empty()) hand.targets.push_back(spa.character);  // the lotion and the steamer
     return hand;
+}
+
+namespace {
+
+using Spa = spa_screen_playarea;
+using engine::Vec2;
+
+// Waits until the panel rests, input is on and the treatment is at `step`.
+bool settle(Finger& f, Spa& s, int step) {
+    for (int i = 0; i < 8 * 60; ++i) {
+        if (s.tool_needto_use == step && Screen::input_is_on() && s.tool_panel->running_action_count() == 0) return true;
+        f.frames(1);
+    }
+    return false;
+}
+
+// Takes the step's tool from the panel; returns the offset from the finger to its working spot.
+Vec2 take(Finger& f, const SpaHand& hand) {
+    f.down(hand.icon_at);
+    f.move(f.at() + Vec2{1, 1});
+    return hand.spot->position() - f.at();
+}
+
+// Works the tool over its targets until it leaves the hand; false when it never does.
+bool work(Finger& f, Spa& s, int step, const SpaHand& hand, Vec2 offset) {
+    if (step == 15) {  // the lotion only shines; its time ends the step
+        f.glide(s.character->position(), 30);
+        f.glide(s.character->position() + Vec2{60, 40}, 30);
+        return true;
+    }
+    if (step == 16) {  // the steamer raises the drops wherever it is waved
+        for (int i = 0; i < 60 * 8 && s.tool_using == 16; ++i) {
+            if (i % 45 < 30) f.move(s.character->position() + Vec2{i % 20 < 10 ? 30.0f : -30.0f, 0});
+            else f.frames(1);
+        }
+        return true;
+    }
+    for (int used = 0; used < 60 * 20 && s.tool_using == step;) {
+        for (engine::Node* target : hand.targets) {
+            if (s.tool_using != step) break;
+            f.glide(target->position() - offset, 4);
+            for (int i = 0; i < 8; ++i) f.move(f.at() + Vec2{i % 2 ? 0.5f : -0.5f, 0});
+            used += 12;
+        }
+    }
+    if (s.tool_using == step) return false;
+    for (int i = 0; i < 180 && !Screen::input_is_on(); ++i) f.move(f.at());
+    return true;
+}
+
+}  // namespace
+
+bool play_spa(Finger& finger, Spa& spa, const std::function<void(int step)>& after_step) {
+    for (int step = 1; step <= spa::kSteps; ++step) {
+        if (!settle(finger, spa, step)) return false;
+        const SpaHand hand = spa_hand(spa);
+        const Vec2 offset = take(finger, hand);
+        if (!work(finger, spa, step, hand, offset)) return false;
+        finger.up();
+        if (after_step) after_step(step);
+    }
+    return settle(finger, spa, spa::kSteps + 1);
 }

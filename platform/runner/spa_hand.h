@@ -1,6 +1,7 @@
 #pragma once
 // What a child knows of the spa's step in hand, read from the tools' table: where the tool's icon is
 // seen, which part of the tool does the work, and what on the face it works on.
+#include <functional>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -9,6 +10,7 @@ namespace engine {
 class Node;
 }
 class spa_screen_playarea;
+class Finger;
 
 struct SpaHand {
     engine::Vec2 icon_at;               // on the screen, where the player sees it
@@ -19,3 +21,9 @@ struct SpaHand {
 
 // The hand for the step the spa waits for (tool_needto_use 1 to 17).
 SpaHand spa_hand(spa_screen_playarea& spa);
+
+// A child who follows the treatment from its first step to its last, tool by tool: takes each
+// step's tool from the panel and works it over what it works on until the step is done.
+// `after_step` is called once each step is done and the tool is put down. Returns whether the
+// treatment finished.
+bool play_spa(Finger& finger, spa_screen_playarea& spa, const std::function<void(int step)>& after_step);

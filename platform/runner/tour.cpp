@@ -1,7 +1,5 @@
 #include "platform/runner/tour.h"
 
-#include "platform/runner/spa_hand.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,6 +11,8 @@
 #include "engine/png_writer.h"
 #include "engine/render_target.h"
 #include "engine/settings_store.h"
+#include "platform/runner/finger.h"
+#include "platform/runner/spa_hand.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/front/language_selection.h"
 #include "screens/front/main_menu.h"
@@ -28,33 +28,10 @@ using engine::Vec2;
 
 namespace {
 
-// A child's finger on the game, one frame of 1/60 s at a time.
-class Tour {
+// A child's finger on the game, with a picture of every screen on the way.
+class Tour : public Finger {
 public:
     Tour(std::string dir, const RunnerHooks& hooks) : dir_(std::move(dir)), hooks_(hooks) {}
-
-    void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
-    void frames(int n) { Director::get().step_frames(n); }
-    void down(Vec2 p) { input().touch_began(1, p); finger_ = p; frames(1); }
-    void move(Vec2 p) { input().touch_moved(1, p); finger_ = p; frames(1); }
-    void up() { input().touch_ended(1, finger_); frames(1); }
-    void tap(Vec2 p) { down(p); up(); }
-    void glide(Vec2 to, int n) {
-        const Vec2 from = finger_;
-        for (int i = 1; i <= n; ++i) move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(n)));
-    }
-    void back() {
-        input().key_pressed(engine::Key::Back);
-        input().key_released(engine::Key::Back);
-        frames(1);
-    }
-    // Where the player sees a node: the middle of its box, on the screen.
-    static Vec2 seen_at(const Node* n) {
-        const engine::Rect b = n->bounding_box();
-        const Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
-        return n->parent() ? n->parent()->to_world_space(mid) : mid;
-    }
-    void tap_node(const Node* n) { tap(seen_at(n)); }
 
     template <class T>
     T* on_screen(double max_seconds = 12) {
@@ -74,76 +51,15 @@ public:
     }
     bool failed() const { return failed_; }
     const std::vector<std::string>& shots() const { return shots_; }
-    Vec2 finger() const { return finger_; }
 
 private:
-    static engine::EventDispatcher& input() { return Director::get().dispatcher(); }
     std::string dir_;
     const RunnerHooks& hooks_;
-    Vec2 finger_{0, 0};
     std::vector<std::string> shots_;
     bool failed_ = false;
 };
 
-// --- the spa: a child follows the treatment, tool by tool ------------------------------------
-
 using Spa = spa_screen_playarea;
-
-// Waits until the panel rests, input is on and the treatment is at `step`.
-bool settle(Tour& t, Spa& s, int step) {
-    for (int i = 0; i < 8 * 60; ++i) {
-        if (s.tool_needto_use == step && Screen::input_is_on() && s.tool_panel->running_action_count() == 0) return true;
-        t.frames(1);
-    }
-    return false;
-}
-
-// Takes the step's tool from the panel; returns the offset from the finger to its working spot.
-Vec2 take(Tour& t, const SpaHand& hand) {
-    t.down(hand.icon_at);
-    t.move(t.finger() + Vec2{1, 1});
-    return hand.spot->position() - t.finger();
-}
-
-bool play_spa(Tour& t, Spa& s) {
-    for (int step = 1; step <= 17; ++step) {
-        if (!settle(t, s, step)) return false;
-        const SpaHand hand = spa_hand(s);
-        const Vec2 offset = take(t, hand);
-        if (step == 15) {  // the lotion only shines; its time ends the step
-            t.glide(s.character->position(), 30);
-            t.glide(s.character->position() + Vec2{60, 40}, 30);
-            t.up();
-            continue;
-        }
-        if (step == 16) {  // the steamer raises the drops wherever it is waved
-            for (int i = 0; i < 60 * 8 && s.tool_using == 16; ++i) {
-                if (i % 45 < 30) t.move(s.character->position() + Vec2{i % 20 < 10 ? 30.0f : -30.0f, 0});
-                else t.frames(1);
-            }
-            t.up();
-            continue;
-        }
-        for (int used = 0; used < 60 * 20 && s.tool_using == step;) {
-            for (Node* target : hand.targets) {
-                if (s.tool_using != step) break;
-                t.glide(target->position() - offset, 4);
-                for (int i = 0; i < 8; ++i) t.move(t.finger() + Vec2{i % 2 ? 0.5f : -0.5f, 0});
-                used += 12;
-            }
-        }
-        if (s.tool_using == step) return false;
-        for (int i = 0; i < 180 && !Screen::input_is_on(); ++i) t.move(t.finger());
-        t.up();
-        if (step == 1) t.shot("07_spa_mask_on.png");
-        if (step == 2) t.shot("08_spa_water_drops.png");
-        if (step == 8) {
-            t.wait(0.5);
-            t.shot("09_spa_cucumber_slices.png");
-        }
-    }
-    return settle(t, s, 18);
-}
 
 // --- makeup and dress-up: open categories, put on items from both pages -----------------------
 
@@ -202,12 +118,19 @@ int run_tour(const std::string& dir, const RunnerHooks& hooks) {
     if (!levels) return 1;
     t.wait(0.5);
     t.shot("05_level_selection.png");
-    t.tap(Tour::seen_at(levels->spa_entry));
+    t.tap_node(levels->spa_entry);
     Spa* spa = t.on_screen<Spa>();
     if (!spa) return 1;
     t.wait(0.5);
     t.shot("06_spa.png");
-    const bool spa_done = play_spa(t, *spa);
+    const bool spa_done = play_spa(t, *spa, [&t](int step) {
+        if (step == 1) t.shot("07_spa_mask_on.png");
+        if (step == 2) t.shot("08_spa_water_drops.png");
+        if (step == 8) {
+            t.wait(0.5);
+            t.shot("09_spa_cucumber_slices.png");
+        }
+    });
     t.wait(1.5);
     t.shot("10_spa_treatment_done.png");
     if (!spa_done) std::fprintf(stderr, "glowup tour: the spa treatment did not finish\n");
@@ -221,7 +144,7 @@ int run_tour(const std::string& dir, const RunnerHooks& hooks) {
             t.tap_node(l->next_item);
             t.wait(0.8);
         }
-        t.tap(Tour::seen_at(l->*entry));
+        t.tap_node(l->*entry);
         return true;
     };
 

@@ -14,13 +14,6 @@ namespace act = engine::act;
 
 bool hit(const engine::Node* node, Vec2 p) { return node && node->bounding_box().contains(p); }
 
-std::string item_file(const char* pattern, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-static void play(const char* sound) { engine::Director::get().audio().play_effect(sound); }
 
 void SidePanel::bind(Screen* screen, const PanelLayout* layout, std::vector<Bound> categories, PanelNodes nodes) {
     screen_ = screen;
@@ -47,7 +40,7 @@ void SidePanel::add_thumbnails() {
     for (const Bound& c : categories_) {
         const Category& look = *c.look;
         for (n = 1; n < kItems + 1; ++n) {
-            ImageNode* thumb = ImageNode::create(item_file(look.thumb_file, n));
+            ImageNode* thumb = ImageNode::create(numbered(look.thumb_file, n));
             c.thumbs[n] = thumb;
             thumb->set_position(2000, 2000);
             thumb->set_scale(screen_->scale_x * look.thumb_scale, screen_->scale_y * look.thumb_scale);
@@ -80,7 +73,7 @@ void SidePanel::next_page(Vec2 p) {
     (*nodes_.back)->run_action(act::move_to(kPanelMove, screen_->at(l.back_on_next.x, l.back_on_next.y)));
     int& page = *nodes_.side_page;
     page += 1;
-    play(l.next_sound);
+    play_sound(l.next_sound);
     const int row = open_row();
     if (row < 0 || page != 1) return;
     const Bound& c = categories_[row];
@@ -96,7 +89,7 @@ void SidePanel::previous_page(Vec2 p) {
     (*nodes_.next)->run_action(act::move_to(kPanelMove, screen_->at(l.next_on_back.x, l.next_on_back.y)));
     int& page = *nodes_.side_page;
     page -= 1;
-    play(l.back_sound);
+    play_sound(l.back_sound);
     const int row = open_row();
     if (row < 0 || page != 0) return;
     const Bound& c = categories_[row];
@@ -120,7 +113,7 @@ void SidePanel::open(int row) {
     *c.open = 1;
     Screen::input_off();
     screen_->schedule_once(&Screen::set_touch_enable, l.open_pause);
-    play(look.open_sound);
+    play_sound(look.open_sound);
     if (look.button_pulse > 0)
         (*c.button)->run_action(act::seq(act::scale_to(look.button_pulse, 0.9f), act::scale_to(look.button_pulse, 1.0f)));
     *nodes_.side_page = 0;
@@ -144,7 +137,7 @@ void SidePanel::bounce(const Bound& c, int n) const {
     c.thumbs[n]->run_action(act::seq(act::scale_to(0.2, m * c.look->bounce_first), act::scale_to(0.2, m * c.look->bounce_second)));
 }
 
-void SidePanel::wear(const Bound& c, int n) const { (*c.worn)->set_image(item_file(c.look->worn_file, n)); }
+void SidePanel::wear(const Bound& c, int n) const { (*c.worn)->set_image(numbered(c.look->worn_file, n)); }
 
 int SidePanel::open_row() const {
     for (size_t row = 0; row < categories_.size(); ++row)

@@ -16,6 +16,9 @@ namespace outfit {
 constexpr int kItems = 10;  // item numbers 1 to 10
 constexpr int kSlots = 5;   // thumbnails the panel shows at a time
 
+// A category's thumbnails, indexed by item number 1 to 10.
+using Thumbs = engine::ImageNode* [kItems + 1];
+
 constexpr float kPanelMove = 0.5f;  // the panel and its page buttons
 constexpr float kThumbMove = 0.8f;  // every thumbnail
 
@@ -84,12 +87,25 @@ struct PanelNodes {
 
 // A node is hit when its bounding box, in the screen's space, holds the touch.
 bool hit(const engine::Node* node, engine::Vec2 p);
-// A numbered file name: the pattern with the item number.
-std::string item_file(const char* pattern, int n);
 
 class SidePanel {
 public:
     void bind(Screen* screen, const PanelLayout* layout, std::vector<Bound> categories, PanelNodes nodes);
+    // Binds the activity's table of categories to its members: row r of `members` names the
+    // button, open flag, thumbnails and worn layer (members of S) of category r. The panel's frame,
+    // page buttons and counters are S's side_panel, side_next_button, side_back_button, side_page
+    // and loop_index.
+    template <class S, class Members, std::size_t N>
+    void bind_rows(S* screen, const PanelLayout* layout, const Category (&categories)[N], const Members (&members)[N]) {
+        std::vector<Bound> bound;
+        for (std::size_t r = 0; r < N; ++r) {
+            const Members& m = members[r];
+            bound.push_back({&categories[r], &(screen->*m.button), &(screen->*m.open), screen->*m.thumbs, &(screen->*m.worn)});
+        }
+        bind(screen, layout, std::move(bound),
+             {&screen->side_panel, &screen->side_next_button, &screen->side_back_button, &screen->side_page,
+              &screen->loop_index});
+    }
 
     // Creation: the frame and its page buttons, parked outside the right edge.
     void add_panel();

@@ -20,25 +20,6 @@ namespace {
 
 const ScreenTraits kTraits{"Dressup_playarea", 0.0f, 0.0f};
 
-// --- the face: fixed for the whole visit ------------------------------------------------------------
-struct FaceLayer {
-    ImageNode* D::*member;
-    const char* image;
-    Vec2 at;
-    const char* log_before;
-};
-constexpr FaceLayer kFace[] = {
-    {&D::background, "Dress_I Pad Size.png", {384, 512}, nullptr},
-    {&D::character, "dress_Character.png", {384, 520}, nullptr},
-    {&D::eye_shadow_use, "Eye-Shadow-8_Use.png", {395.979919f, 924.322815f}, nullptr},
-    {&D::eye_white, "dress_Eye-White-Part.png", {395.979919f, 919.330933f}, nullptr},
-    {&D::eye_lash_use, "Eye-Lash-1_Use.png", {396.978241f, 919.330933f}, "Main lash"},
-    {&D::blusher_use, "Blusher-1_Use.png", {397.976654f, 890.378479f}, nullptr},
-    {&D::left_eye_ball, "Left-Eye-Ball.png", {373.017639f, 918.332642f}, nullptr},
-    {&D::right_eye_ball, "Right-Eye-Ball.png", {418.94223f, 918.332642f}, nullptr},
-    {&D::lips_use, "Lips-1_Use.png", {396.978241f, 879.396606f}, nullptr},
-};
-
 // --- the side panel -----------------------------------------------------------------------------
 constexpr Vec2 kNextIn{726.437134f, 171.559189f};
 constexpr outfit::PanelLayout kPanel{
@@ -145,6 +126,8 @@ constexpr Members kMembers[kRows] = {
 constexpr Row kWornOrder[] = {kShoe, kDress, kNecklace, kHair, kEarring, kBracelet};
 constexpr Row kButtonOrder[] = {kDress, kEarring, kHair, kNecklace, kBracelet, kShoe};
 
+constexpr int kSettingsZ = 550;
+
 }  // namespace
 
 bool Dressup_playarea::init() {
@@ -152,41 +135,26 @@ bool Dressup_playarea::init() {
     set_keypad_enabled(true);
     engine::log_line("Main Dressup");
 
-    for (const FaceLayer& row : kFace) {
-        if (row.log_before) engine::log_line(row.log_before);
-        ImageNode* node = ImageNode::create(row.image);
-        this->*row.member = node;
-        node->set_position(at(row.at.x, row.at.y));
-        node->set_scale(scale_x, scale_y);
-        add_child(node, 0);
-    }
+    // The figure, with the eye lash announced.
+    DressupFigure& look = *this;
+    const std::span<const ImageRow<DressupFigure>> face(figure::kFace);
+    place_into(look, face.first(figure::kEyeLashRow));
+    engine::log_line("Main lash");
+    place_into(look, face.subspan(figure::kEyeLashRow));
 
     engine::log_line("Main useitem");
     for (Row row : kWornOrder) {
         const Members& m = kMembers[row];
-        ImageNode* worn = ImageNode::create(m.worn_image);
-        this->*m.worn = worn;
-        worn->set_position(at(m.worn_at.x, m.worn_at.y));
-        worn->set_scale(scale_x, scale_y);
-        add_child(worn, m.worn_z);
+        this->*m.worn = add_image(m.worn_image, m.worn_at, m.worn_z);
     }
-
+    // The category buttons slide in from the left.
     for (Row row : kButtonOrder) {
         const Members& m = kMembers[row];
-        ImageNode* button = ImageNode::create(m.button_image);
-        this->*m.button = button;
-        button->set_position(at(m.button_from.x, m.button_from.y));
-        button->set_scale(scale_x, scale_y);
-        button->run_action(act::move_to(0.5, at(m.button_to.x, m.button_to.y)));
-        add_child(button, 0);
+        this->*m.button = add_image(m.button_image, m.button_from);
+        (this->*m.button)->run_action(act::move_to(0.5, at(m.button_to)));
     }
 
-    std::vector<outfit::Bound> bound;
-    for (int row = 0; row < kRows; ++row) {
-        const Members& m = kMembers[row];
-        bound.push_back({&kCategories[row], &(this->*m.button), &(this->*m.open), this->*m.thumbs, &(this->*m.worn)});
-    }
-    panel_.bind(this, &kPanel, std::move(bound), {&side_panel, &side_next_button, &side_back_button, &side_page, &loop_index});
+    panel_.bind_rows(this, &kPanel, kCategories, kMembers);
     panel_.add_panel();
     engine::log_line("Main panel");
     panel_.add_thumbnails();
@@ -195,7 +163,7 @@ bool Dressup_playarea::init() {
                                           [this](engine::Node* sender) { VideoADS_clicked(sender); });
 
     engine::log_line("Main Setting_Playarea");
-    if (auto* settings = Setting_Playarea::create()) add_child(settings, 550);
+    if (auto* settings = Setting_Playarea::create()) add_child(settings, kSettingsZ);
 
     start_view_scale_chain();
     register_touch_listener();
@@ -217,7 +185,7 @@ void Dressup_playarea::pick_item(const outfit::Bound& c, int n) {
     particle_x = static_cast<int>(worn_at.x);
     particle_y = static_cast<int>(worn_at.y);
     count_item_for_fullscreen_ad();
-    engine::Director::get().audio().play_effect("texture_change.mp3");
+    play_sound("texture_change.mp3");
     panel_.bounce(c, n);
     panel_.wear(c, n);
     finel_particle(0.1f);
@@ -228,7 +196,3 @@ void Dressup_playarea::finel_particle(float) {
     pause_input(1.0f);
     particle = outfit::celebrate(*this, {static_cast<float>(particle_x), static_cast<float>(particle_y)}, 25);
 }
-
-void Dressup_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
-
-void Dressup_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

@@ -12,7 +12,8 @@ namespace {
 // No view-scale chain on this page.
 const ScreenTraits kTraits{"Description_screen", -1.0f, 0.0f};
 
-constexpr const char* kFont = "fonts/Marker Felt.ttf";
+using D = Description_screen;
+
 constexpr float kLineX = 375.01f;
 
 struct Line {
@@ -32,6 +33,11 @@ constexpr Line kLines[Description_screen::kLineCount] = {
     {"Little Glimmerina", 190, 45},
 };
 
+constexpr ImageRow<D> kBackground[] = {{&D::background, "main_bg.png", {384, 512}}};
+constexpr ButtonRow<D> kButtons[] = {
+    {&D::home_item, &D::home_menu, "Description.png", {75.51f, 940.27f}, 100, &D::Home_clicked},
+};
+
 }  // namespace
 
 bool Description_screen::init() {
@@ -43,26 +49,10 @@ bool Description_screen::init() {
 
     AdmobHelper::AppLovin_FullAd();
 
-    background = engine::ImageNode::create("main_bg.png");
-    background->set_position(at(384, 512));
-    background->set_scale(scale_x, scale_y);
-    add_child(background);
-
-    for (int i = 0; i < kLineCount; ++i) {
-        engine::Label* label = engine::Label::create(kLines[i].text, kFont, kLines[i].size);
-        label->set_color({255, 255, 255, 255});
-        label->set_position(at(kLineX, kLines[i].y));
-        add_child(label);
-        description_lines[i] = label;
-    }
-
-    home_item = engine::ImageButton::create("Description.png", "Description.png",
-                                            [this](engine::Node* s) { Home_clicked(s); });
-    home_item->set_scale(mean_factor());
-    home_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.7, 1.0f), act::scale_to(0.7, 1.1f))));
-    home_menu = engine::ButtonMenu::create(home_item);
-    home_menu->set_position(at(75.51f, 940.27f));
-    add_child(home_menu, 100);
+    place(kBackground);
+    for (int i = 0; i < kLineCount; ++i) description_lines[i] = add_label(kLines[i].text, kLines[i].size, {kLineX, kLines[i].y});
+    place(kButtons);
+    home_item->run_action(pulse(0.7, 1.0f, 1.1f));
 
     register_touch_listener();
     set_keypad_enabled(true);
@@ -70,7 +60,7 @@ bool Description_screen::init() {
 }
 
 void Description_screen::Home_clicked(engine::Node*) {
-    Director::get().audio().play_effect("play_btn.mp3");
+    play_sound("play_btn.mp3");
     Director::get().replace_scene(make_main_menu_scene());
 }
 

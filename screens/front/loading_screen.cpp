@@ -9,9 +9,17 @@ namespace act = engine::act;
 
 namespace {
 
+using L = Loading_Screen;
+
 const ScreenTraits kTraits{"Loading_Screen", 5.0f, 1.0f};
 
 constexpr float kShowSeconds = 10.0f;
+
+constexpr ImageRow<L> kImages[] = {
+    {&L::background, "Loading_Background.png", {384, 512}},
+    {&L::title_image, "Loding_Lumaire_Title.png", {384, 1500}},  // out of sight until it drops in
+    {&L::loading_image, "Loading-1.png", {384, 480}},
+};
 
 }  // namespace
 
@@ -19,28 +27,16 @@ bool Loading_Screen::init() {
     if (!init_screen(kTraits)) return false;
     input_on();
     set_keypad_enabled(true);
-
-    background = engine::ImageNode::create("Loading_Background.png");
-    background->set_position(at(384, 512));
-    background->set_scale(scale_x, scale_y);
-    add_child(background);
+    place(kImages);
 
     // Out of sight for two seconds, then slides down while it swings.
-    title_image = engine::ImageNode::create("Loding_Lumaire_Title.png");
-    title_image->set_position(at(384, 1500));
-    title_image->set_scale(scale_x, scale_y);
     title_image->run_action(act::seq(act::delay(2.0), act::move_to(2.0, at(384, 800))));
     title_image->run_action(act::repeat_forever(act::seq(act::rotate_to(1.0, 5), act::rotate_to(1.0, -5))));
-    add_child(title_image);
 
     // Grows in from nothing between 3 s and 6 s, cycling its frames from the start.
-    loading_image = engine::ImageNode::create("Loading-1.png");
-    loading_image->set_position(at(384, 480));
     loading_image->set_scale(scale_x * 0, scale_y * 0);
     loading_image->run_action(act::seq(act::delay(3.0), act::scale_to(3.0, 1.0f)));
-    add_child(loading_image);
-    loading_image->run_action(act::repeat_forever(
-        act::animate({"Loading-1.png", "Loading-2.png", "Loading-3.png", "Loading-4.png"}, 0.5)));
+    loading_image->run_action(act::repeat_forever(act::animate(numbered_series("Loading-%d.png", 1, 4), 0.5)));
 
     start_view_scale_chain();
     schedule_once(&Loading_Screen::Replace_scene, kShowSeconds);

@@ -1,7 +1,5 @@
 #include "screens/front/main_menu.h"
 
-#include <cstdio>
-
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
@@ -35,10 +33,24 @@ constexpr TitleLanguage kTitleLanguages[] = {
     {"ar", 1}, {"zh", 2}, {"en", 3}, {"fr", 4}, {"de", 5}, {"ja", 8}, {"ko", 9}, {"ru", 10}, {"es", 11},
 };
 
-// A pulse between two scales, 0.7 s each way.
-engine::ActionPtr pulse(float from, float to) {
-    return act::repeat_forever(act::seq(act::scale_to(0.7, from), act::scale_to(0.7, to)));
-}
+using H = HelloWorld;
+
+constexpr ImageRow<H> kBackground[] = {{&H::background, "main_bg.png", {384, 512}}};
+constexpr engine::Vec2 kTitleAt{375.81f, 912.32f};
+// Over the title, in drawing order; the language button comes after the description button.
+constexpr ImageRow<H> kImages[] = {
+    {&H::character, "Character-1.png", {266.19f, 417.16f}},
+    {&H::play_button, "Play-Button.png", {384, 200}},
+    {&H::video_button, "video_ads_button.png", {100, 200}},
+};
+// The description button stands far right of the screen: the page exists but is out of reach.
+constexpr ButtonRow<H> kButtons[] = {
+    {&H::description_item, &H::description_menu, "Description.png", {75000.51f, 940.27f}, kDescriptionZ,
+     &H::Desc_clicked},
+};
+constexpr ImageRow<H> kLanguageButton[] = {{&H::multi_button, "Multi_Button_lotusveil.png", {100, 500}}};
+
+constexpr double kPulseSeconds = 0.7;  // each way
 
 }  // namespace
 
@@ -51,57 +63,32 @@ int HelloWorld::title_for_device_language(const std::string& code) {
 bool HelloWorld::init() {
     if (!init_screen(kTraits)) return false;
 
-    background = engine::ImageNode::create("main_bg.png");
-    background->set_position(at(384, 512));
-    background->set_scale(scale_x, scale_y);
-    add_child(background);
+    place(kBackground);
 
     const int stored = engine::SettingsStore::shared()->get_int(kLanguageKey);
     if (stored >= 1 && stored <= kLanguageCount) lockopen(0.1f);
     else make_title(title_for_device_language(engine::device_language()));
     if (title_image) {
-        title_image->set_position(at(375.81f, 912.32f));
+        title_image->set_position(at(kTitleAt));
         title_image->set_scale(scale_x, scale_y);
         title_image->run_action(act::repeat_forever(act::seq(act::rotate_to(0.5, -3), act::rotate_to(0.5, 3))));
         add_child(title_image);
     }
 
-    // Blinks for the last 0.2 s of every 1.6 s.
-    character = engine::ImageNode::create("Character-1.png");
-    character->set_position(at(266.19f, 417.16f));
-    character->set_scale(scale_x, scale_y);
-    add_child(character);
+    place(kImages);
+    // The character blinks for the last 0.2 s of every 1.6 s.
     std::vector<std::string> frames(7, "Character-1.png");
     frames.push_back("Character-2.png");
     character->run_action(act::repeat_forever(act::animate(std::move(frames), 0.2)));
+    play_button->run_action(pulse(kPulseSeconds, 0.9f, 1.0f));
+    video_button->run_action(pulse(kPulseSeconds, 1.0f, 1.1f));
 
-    play_button = engine::ImageNode::create("Play-Button.png");
-    play_button->set_position(at(384, 200));
-    play_button->set_scale(scale_x, scale_y);
-    play_button->run_action(pulse(0.9f, 1.0f));
-    add_child(play_button);
+    place(kButtons);
+    description_item->run_action(pulse(kPulseSeconds, 1.0f, 1.1f));
 
-    video_button = engine::ImageNode::create("video_ads_button.png");
-    video_button->set_position(at(100, 200));
-    video_button->set_scale(scale_x, scale_y);
-    video_button->run_action(pulse(1.0f, 1.1f));
-    add_child(video_button);
-
-    // The description button stands far right of the screen: the page exists but is out of reach.
-    description_item = engine::ImageButton::create("Description.png", "Description.png",
-                                                   [this](engine::Node* s) { Desc_clicked(s); });
-    description_item->set_scale(mean_factor());
-    description_item->run_action(pulse(1.0f, 1.1f));
-    description_menu = engine::ButtonMenu::create(description_item);
-    description_menu->set_position(at(75000.51f, 940.27f));
-    add_child(description_menu, kDescriptionZ);
-
+    place(kLanguageButton);
     const float m = mean_factor();
-    multi_button = engine::ImageNode::create("Multi_Button_lotusveil.png");
-    multi_button->set_position(at(100, 500));
-    multi_button->set_scale(scale_x, scale_y);
-    multi_button->run_action(pulse(m, m * 1.1f));
-    add_child(multi_button);
+    multi_button->run_action(pulse(kPulseSeconds, m, m * 1.1f));
 
     start_view_scale_chain();
 
@@ -121,23 +108,20 @@ void HelloWorld::lockopen(float) {
 
 // A title whose picture is missing is left out; the rest of the menu is built as usual.
 void HelloWorld::make_title(int number) {
-    char file[64];
-    std::snprintf(file, sizeof file, "Language_title_%d_lotusveil.png", number);
-    title_file = file;
+    title_file = numbered("Language_title_%d_lotusveil.png", number);
     title_image = engine::ImageNode::create(title_file);
     if (title_image && title_image->texture() && title_image->texture()->is_placeholder()) title_image = nullptr;
 }
 
 bool HelloWorld::on_touch_began(engine::Touch& t) {
     const engine::Vec2 p = t.location;
-    engine::Audio& audio = Director::get().audio();
     if (multi_button->bounding_box().contains(p)) {
-        audio.play_effect("click.mp3");
+        play_sound("click.mp3");
         // A new popup on every tap, one above the other.
         if (LanguageSelection* popup = LanguageSelection::create()) add_child(popup, kPopupZ);
     }
     if (play_button->bounding_box().contains(p)) {
-        audio.play_effect("play_btn.mp3");
+        play_sound("play_btn.mp3");
         Director::get().replace_scene(make_level_scene());
     }
     if (video_button->bounding_box().contains(p)) show_video_ad();
@@ -145,7 +129,7 @@ bool HelloWorld::on_touch_began(engine::Touch& t) {
 }
 
 void HelloWorld::Desc_clicked(engine::Node*) {
-    Director::get().audio().play_effect("play_btn.mp3");
+    play_sound("play_btn.mp3");
     Director::get().replace_scene(make_description_scene());
 }
 

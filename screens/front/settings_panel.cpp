@@ -1,6 +1,7 @@
 #include "screens/front/settings_panel.h"
 
 #include "app/AdmobHelper.h"
+#include "app/design_space.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
 #include "engine/action.h"
@@ -63,12 +64,12 @@ void sound_off_volumes(engine::Audio& audio) {
 
 float SettingsPanel::mean_factor() {
     const engine::Size w = Director::get().win_size();
-    return (w.width / 768.0f + w.height / 1024.0f) / 2;
+    return (w.width / kDesignSize.width + w.height / kDesignSize.height) / 2;
 }
 
 engine::Vec2 SettingsPanel::home_position() const {
     const engine::Size w = Director::get().win_size();
-    return {variant_->home.x * w.width / 768.0f, variant_->home.y * w.height / 1024.0f};
+    return {variant_->home.x * w.width / kDesignSize.width, variant_->home.y * w.height / kDesignSize.height};
 }
 
 const char* SettingsPanel::type_name() const { return variant_ ? variant_->name : "SettingsPanel"; }
@@ -151,8 +152,8 @@ void SettingsPanel::toggle_fan() {
         setting_item->run_action(act::seq(act::delay(0), act::rotate_by(d, opening ? 180.0f : -180.0f)));
     const engine::Size w = Director::get().win_size();
     for (int i = 1; i <= menu_count; ++i) {
-        const engine::Vec2 by = open_direction == 2 ? engine::Vec2{0, k * w.height / 1024.0f}
-                                                    : engine::Vec2{k * w.width / 768.0f, 0};
+        const engine::Vec2 by = open_direction == 2 ? engine::Vec2{0, k * w.height / kDesignSize.height}
+                                                    : engine::Vec2{k * w.width / kDesignSize.width, 0};
         panel_menus[i]->run_action(act::seq(act::delay(0), act::ease_back_out(act::move_by(d, by))));
         k += opening ? kFanStep : -kFanStep;
         d += 0.2;

@@ -15,7 +15,7 @@ namespace {
 
 const ScreenTraits kTraits{"level_screen", 0.0f, 0.0f};
 
-constexpr float kPageWidth = 768.0f;
+constexpr float kPageWidth = kDesignSize.width;
 constexpr int kLastPage = 3;
 constexpr float kEntryTop = 900.0f;
 constexpr float kParticleDelay = 0.1f;
@@ -55,6 +55,18 @@ constexpr engine::Vec2 kPreviousStart{-70, 220};
 constexpr engine::Vec2 kPreviousShown{70, 220};
 constexpr engine::Vec2 kPreviousParked{-200, 220};
 
+using V = level_screen;
+
+constexpr ImageRow<V> kBackground[] = {{&V::background, "level_Background.png", {384, 512}}};
+constexpr ImageRow<V> kVideoButton[] = {{&V::video_button, "video_ads_button.png", {700.43f, 958.25f}}};
+constexpr ButtonRow<V> kHomeAndNext[] = {
+    {&V::home_item, &V::home_menu, "Home-Button.png", {60, 940}, kMenuZ, &V::Home_clicked},
+    {&V::next_item, &V::next_menu, "Level-Next.png", kNextShown, kMenuZ, &V::next_clicked},
+};
+constexpr ButtonRow<V> kPrevious[] = {
+    {&V::previous_item, &V::previous_menu, "Level-Previous.png", kPreviousStart, kMenuZ, &V::previous_clicked},
+};
+
 const level_screen::Entry* entry_for_level(int level) {
     for (const auto& e : kEntries)
         if (e.level == level) return &e;
@@ -70,13 +82,10 @@ bool level_screen::init() {
 
     AdmobHelper::AppLovin_FullAd();
 
-    background = engine::ImageNode::create("level_Background.png");
-    background->set_position(at(384, 512));
-    background->set_scale(scale_x, scale_y);
-    add_child(background, 0);
+    place(kBackground);
     engine::log("2_level");
 
-    level_strip = engine::ColorLayer::create({0, 0, 0, 0}, kPageWidth * 8, 1024);
+    level_strip = engine::ColorLayer::create({0, 0, 0, 0}, kPageWidth * 8, kDesignSize.height);
     level_strip->set_position(0, 0);
     add_child(level_strip, kStripZ);
     engine::log("3_level");
@@ -84,7 +93,7 @@ bool level_screen::init() {
     for (const Entry& e : kEntries) {
         engine::ImageNode* entry = engine::ImageNode::create(e.image);
         entry->set_anchor({0.5f, 1.0f});
-        entry->set_position(e.x, kEntryTop * win_size.height / 1024.0f);
+        entry->set_position(e.x, kEntryTop * win_size.height / kDesignSize.height);
         entry->set_scale(scale_x, scale_y);
         level_strip->add_child(entry);
         this->*e.node = entry;
@@ -92,35 +101,12 @@ bool level_screen::init() {
         if (e.level == 3) engine::log("5_level");
     }
 
-    video_button = engine::ImageNode::create("video_ads_button.png");
-    video_button->set_position(at(700.43f, 958.25f));
-    video_button->set_scale(scale_x, scale_y);
-    add_child(video_button, 0);
+    place(kVideoButton);
     engine::log("6_level");
-
-    const float m = mean_factor();
-    home_item = engine::ImageButton::create("Home-Button.png", "Home-Button.png",
-                                            [this](engine::Node* s) { Home_clicked(s); });
-    home_item->set_scale(m);
-    home_item->run_action(act::repeat_forever(act::seq(act::scale_to(0.8, 0.9f), act::scale_to(0.8, 1.0f))));
-    home_menu = engine::ButtonMenu::create(home_item);
-    home_menu->set_position(at(60, 940));
-    add_child(home_menu, kMenuZ);
-
-    next_item = engine::ImageButton::create("Level-Next.png", "Level-Next.png",
-                                            [this](engine::Node* s) { next_clicked(s); });
-    next_item->set_scale(m);
-    next_menu = engine::ButtonMenu::create(next_item);
-    next_menu->set_position(at(kNextShown.x, kNextShown.y));
-    add_child(next_menu, kMenuZ);
+    place(kHomeAndNext);
+    home_item->run_action(pulse(0.8, 0.9f, 1.0f));
     engine::log("7_level");
-
-    previous_item = engine::ImageButton::create("Level-Previous.png", "Level-Previous.png",
-                                                [this](engine::Node* s) { previous_clicked(s); });
-    previous_item->set_scale(m);
-    previous_menu = engine::ButtonMenu::create(previous_item);
-    previous_menu->set_position(at(kPreviousStart.x, kPreviousStart.y));
-    add_child(previous_menu, kMenuZ);
+    place(kPrevious);
     engine::log("8_level");
 
     start_view_scale_chain();
@@ -141,7 +127,7 @@ bool level_screen::on_touch_began(engine::Touch& t) {
             pass_dress_count = pass_earing_count = pass_hair_count = 10;
             pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
         }
-        Director::get().audio().play_effect("level_viewtap.mp3");
+        play_sound("level_viewtap.mp3");
         schedule_once(&level_screen::particle, kParticleDelay);
         // No input pause: the first replacement to fire ends the screen and every other pending one.
         schedule_once(e.replace, kReplaceDelay);
@@ -174,7 +160,7 @@ void level_screen::photoview_replace(float) { Director::get().replace_scene(make
 
 // The slides are relative, so a second tap during a slide adds to it.
 void level_screen::next_clicked(engine::Node*) {
-    Director::get().audio().play_effect("click.mp3");
+    play_sound("click.mp3");
     ++page;
     level_strip->run_action(act::ease_back_in_out(act::move_by(0.5, {-kPageWidth, 0})));
     if (page == kLastPage) next_menu->set_position(at(kNextParked.x, kNextParked.y));
@@ -182,7 +168,7 @@ void level_screen::next_clicked(engine::Node*) {
 }
 
 void level_screen::previous_clicked(engine::Node*) {
-    Director::get().audio().play_effect("click.mp3");
+    play_sound("click.mp3");
     --page;
     level_strip->run_action(act::ease_back_in_out(act::move_by(0.5, {kPageWidth, 0})));
     if (page == 0) previous_menu->set_position(at(kPreviousParked.x, kPreviousParked.y));
@@ -190,7 +176,7 @@ void level_screen::previous_clicked(engine::Node*) {
 }
 
 void level_screen::Home_clicked(engine::Node*) {
-    Director::get().audio().play_effect("click.mp3");
+    play_sound("click.mp3");
     Director::get().replace_scene(make_main_menu_scene());
 }
 

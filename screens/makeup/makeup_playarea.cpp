@@ -22,13 +22,7 @@ namespace {
 const ScreenTraits kTraits{"Makeup_screen_playarea", 0.0f, 0.0f};
 
 // --- the face: drawing order from bottom to top ---------------------------------------------------
-struct Placed {
-    ImageNode* M::*member;
-    const char* image;
-    Vec2 at;
-    int z;
-};
-constexpr Placed kFace[] = {
+constexpr ImageRow<M> kFace[] = {
     {&M::background, "makeup_I-Pad-Size.png", {384, 512}, 0},
     {&M::eye_white, "Eye-White-Part.png", {360.04f, 674.73f}, 0},
     {&M::eye_ball, "Eye-Ball.png", {362.04f, 674.73f}, 0},
@@ -43,7 +37,7 @@ constexpr Placed kFace[] = {
 };
 
 // --- the tool bar: page 1 in view, pages 2 and 3 outside ------------------------------------------
-constexpr Placed kToolBar[] = {
+constexpr ImageRow<M> kToolBar[] = {
     {&M::bottom_panel_lower, "Bottom-Penall.png", {384, 20.58f}, 0},
     {&M::bottom_panel_upper, "Bottom-Penall.png", {384, 159.58f}, 0},
     {&M::tool_next_button, "down_panal_next_button.png", {735.42f, 310.33f}, 0},
@@ -178,24 +172,10 @@ bool Makeup_screen_playarea::init() {
     set_keypad_enabled(true);
     tool_page = 1;
 
-    auto add_layers = [this](const auto& rows) {
-        for (const Placed& row : rows) {
-            ImageNode* node = ImageNode::create(row.image);
-            this->*row.member = node;
-            node->set_position(at(row.at.x, row.at.y));
-            node->set_scale(scale_x, scale_y);
-            add_child(node, row.z);
-        }
-    };
-    add_layers(kFace);
-    add_layers(kToolBar);
+    place(kFace);
+    place(kToolBar);
 
-    std::vector<outfit::Bound> bound;
-    for (int row = 0; row < kRows; ++row) {
-        const Members& m = kMembers[row];
-        bound.push_back({&kCategories[row], &(this->*m.button), &(this->*m.open), this->*m.thumbs, &(this->*m.worn)});
-    }
-    panel_.bind(this, &kPanel, std::move(bound), {&side_panel, &side_next_button, &side_back_button, &side_page, &loop_index});
+    panel_.bind_rows(this, &kPanel, kCategories, kMembers);
     panel_.add_panel();
     panel_.add_thumbnails();
 
@@ -223,19 +203,19 @@ bool Makeup_screen_playarea::on_touch_began(engine::Touch& t) {
 // The tool bar's page counter has no bounds of its own: only the parked page buttons keep it
 // within 1 to 3, and a step to any other page moves nothing.
 void Makeup_screen_playarea::tool_step(int direction) {
-    engine::Director::get().audio().play_effect("click.mp3");
+    play_sound("click.mp3");
     tool_page += direction;
     for (const ToolStep& step : kToolSteps) {
         if (step.direction != direction || step.page != tool_page) continue;
         for (const ToolMove& move : step.moves)
-            if (move.button) (this->*move.button)->set_position(at(move.to.x, move.to.y));
+            if (move.button) (this->*move.button)->set_position(at(move.to));
     }
 }
 
 void Makeup_screen_playarea::apply_item(const outfit::Bound& c, int n) {
     count_item_for_fullscreen_ad();
     panel_.bounce(c, n);
-    engine::Director::get().audio().play_effect("texture_change.mp3");
+    play_sound("texture_change.mp3");
     panel_.wear(c, n);
     finel_particle(0.1f);
 }
@@ -244,7 +224,3 @@ void Makeup_screen_playarea::finel_particle(float) {
     pause_input(0.7f);
     particle = outfit::celebrate(*this, at(358, 560), 5);
 }
-
-void Makeup_screen_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
-
-void Makeup_screen_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }

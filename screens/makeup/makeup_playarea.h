@@ -2,36 +2,20 @@
 // The makeup activity: the character's face in stacked layers, a bottom tool bar of eight category
 // buttons over three pages, and the side panel that shows five thumbnails of the open category.
 // A tapped thumbnail puts its item on the face and is cheered with a voice line and sparkles.
-#include "app/screen.h"
-#include "engine/button_menu.h"
-#include "engine/image_node.h"
-#include "screens/common/outfit_panel.h"
+#include "screens/common/outfit_activity.h"
 
-namespace engine {
-class ParticleEmitter;
-}
-
-class Makeup_screen_playarea : public Screen {
+class Makeup_screen_playarea : public OutfitActivity {
 public:
     static Makeup_screen_playarea* create() { return make<Makeup_screen_playarea>(); }
     bool init() override;
 
     bool on_touch_began(engine::Touch& t) override;
-    void back_action() override;
     // The celebration after every applied item; the argument is not used.
     void finel_particle(float);
-    void VideoADS_clicked(engine::Node* sender);
 
-    using Thumbs = engine::ImageNode* [outfit::kItems + 1];  // indexed by item number 1 to 10
-
-    int loop_index = 0;
     int lens_open = 0, eye_lash_open = 0, eye_shadow_open = 0, hair_open = 0;
     int lip_open = 0, blusher_open = 0, earring_open = 0, necklace_open = 0;
-    int side_page = 0;
     int tool_page = 0;
-
-    engine::ImageButton* video_ads_item = nullptr;
-    engine::ButtonMenu* video_ads_menu = nullptr;
 
     engine::ImageNode* background = nullptr;
     engine::ImageNode* eye_white = nullptr;
@@ -58,21 +42,10 @@ public:
     engine::ImageNode* tool_next_button = nullptr;
     engine::ImageNode* tool_back_button = nullptr;
 
-    engine::ImageNode* side_panel = nullptr;
-    engine::ImageNode* side_next_button = nullptr;
-    engine::ImageNode* side_back_button = nullptr;
-
     Thumbs lens_thumbs = {}, eye_lash_thumbs = {}, eye_shadow_thumbs = {}, hair_thumbs = {};
     Thumbs lip_thumbs = {}, blusher_thumbs = {}, earring_thumbs = {}, necklace_thumbs = {};
-
-    engine::ParticleEmitter* particle = nullptr;
-
-    // The categories bound to their nodes, in the order the touch tests them.
-    const outfit::SidePanel& panel() const { return panel_; }
 
 private:
     void tool_step(int direction);
     void apply_item(const outfit::Bound& c, int n);
-
-    outfit::SidePanel panel_;
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kPictureWidth = 768;
-constexpr int kPictureHeight = 1024;
+constexpr int kPictureWidth = static_cast<int>(kDesignSize.width);
+constexpr int kPictureHeight = static_cast<int>(kDesignSize.height);
 constexpr const char* kPictureFile = "Image_Save.png";
 
 // One button of the popup, alone in its menu. Scales are multiples of the window factors.
@@ -48,14 +48,12 @@ engine::ActionPtr pop_to(float end) {
     return seq(delay(0), scale_to(0.2, 1.1f), scale_to(0.2, 0.9f), scale_to(0.2, end));
 }
 
-void play(const char* file) { engine::Director::get().audio().play_effect(file, false); }
-
 }  // namespace
 
 void photo_view_playarea::complete_popup(float) {
     const engine::Size win = engine::Director::get().win_size();
-    const float fx = win.width / 768.0f;
-    const float fy = win.height / 1024.0f;
+    const float fx = design_factor_x(win);
+    const float fy = design_factor_y(win);
 
     capture_look();
     // Encoded off the frame; the popup's buttons wait for the file before they act.
@@ -131,25 +129,25 @@ void photo_view_playarea::Cancle_popup(engine::Node*) {
 
 void photo_view_playarea::facebook(engine::Node*) {
     wait_for_saved_picture();
-    play("click.mp3");
+    play_sound("click.mp3");
     AdmobHelper::ShareFb();
 }
 
 void photo_view_playarea::Twitter(engine::Node*) {
     wait_for_saved_picture();
-    play("click.mp3");
+    play_sound("click.mp3");
     AdmobHelper::shareTwitter();
 }
 
 void photo_view_playarea::VideoAd(engine::Node*) {
     wait_for_saved_picture();
-    play("click.mp3");
+    play_sound("click.mp3");
     AdmobHelper::showVideo();
 }
 
 void photo_view_playarea::level(engine::Node*) {
     wait_for_saved_picture();
-    play("click.mp3");
+    play_sound("click.mp3");
     engine::Director::get().replace_scene(make_level_scene());
 }
 

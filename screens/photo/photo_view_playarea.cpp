@@ -1,6 +1,5 @@
 #include "screens/photo/photo_view_playarea.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/AdmobHelper.h"
@@ -17,33 +16,13 @@ namespace {
 
 const ScreenTraits kTraits{"photo_view_playarea", 0.0f, 0.0f};
 
-using Member = engine::ImageNode* photo_view_playarea::*;
-
-// An image placed at a design point, scaled by the design factors.
-struct Placed {
-    Member node;
-    const char* file;
-    float x, y;
-    int z;
-};
-
-// The background and the face, bottom to top.
-const Placed kFace[] = {
-    {&photo_view_playarea::background, "Dress_I Pad Size.png", 384, 512, 0},
-    {&photo_view_playarea::character, "dress_Character.png", 384, 520, 0},
-    {&photo_view_playarea::eye_shadow_use, "Eye-Shadow-8_Use.png", 395.979919f, 924.322815f, 0},
-    {&photo_view_playarea::eye_white, "dress_Eye-White-Part.png", 395.979919f, 919.330933f, 0},
-    {&photo_view_playarea::eye_lash_use, "Eye-Lash-1_Use.png", 396.978241f, 919.330933f, 0},
-    {&photo_view_playarea::blusher_use, "Blusher-1_Use.png", 397.976654f, 890.378479f, 0},
-    {&photo_view_playarea::left_eye_ball, "Left-Eye-Ball.png", 373.017639f, 918.332642f, 0},
-    {&photo_view_playarea::right_eye_ball, "Right-Eye-Ball.png", 418.94223f, 918.332642f, 0},
-    {&photo_view_playarea::lips_use, "Lips-1_Use.png", 396.978241f, 879.396606f, 0},
-};
+using P = photo_view_playarea;
+using Member = engine::ImageNode* DressupFigure::*;
 
 // The camera and the background-change button, added after the look.
-const Placed kButtons[] = {
-    {&photo_view_playarea::camera_button, "Camera-Button.png", 85, 750, 0},
-    {&photo_view_playarea::bg_change_button, "Bg-Change-Button.png", 85, 600, 0},
+constexpr ImageRow<P> kButtons[] = {
+    {&P::camera_button, "Camera-Button.png", {85, 750}},
+    {&P::bg_change_button, "Bg-Change-Button.png", {85, 600}},
 };
 
 // One worn item of the look, picked by the number the level selection handed over.
@@ -52,17 +31,17 @@ struct Worn {
     const int* pick;
     const char* file_at_10;  // the photo's own choice for the default pick
     const char* pattern;     // any other pick
-    float x, y;
+    engine::Vec2 at;
     int z;
 };
 
 const Worn kLook[] = {
-    {&photo_view_playarea::shoe_use, &pass_shoes_count, "Shoe 10_use.png", "Shoe %d_use.png", 460.873352f, 146.600174f, 0},
-    {&photo_view_playarea::dress_use, &pass_dress_count, "Dress 4_Use.png", "Dress %d_Use.png", 401.970062f, 445.103302f, 5},
-    {&photo_view_playarea::necklace_use, &pass_neckles_count, "Neckless-10_Use.png", "Neckless-%d_Use.png", 399.974976f, 793.539185f, 5},
-    {&photo_view_playarea::hair_use, &pass_hair_count, "Hair-10_Use.png", "Hair-%d_Use.png", 399.973328f, 875.403137f, 6},
-    {&photo_view_playarea::earring_use, &pass_earing_count, "Earing-10_Use.png", "Earing-%d_Use.png", 396.978241f, 876.401489f, 10},
-    {&photo_view_playarea::bracelet_use, &pass_braclate_count, "Braclate 10_Use.png", "Braclate %d_Use.png", 395, 977, 500},
+    {&DressupFigure::shoe_use, &pass_shoes_count, "Shoe 10_use.png", "Shoe %d_use.png", {460.873352f, 146.600174f}, 0},
+    {&DressupFigure::dress_use, &pass_dress_count, "Dress 4_Use.png", "Dress %d_Use.png", {401.970062f, 445.103302f}, 5},
+    {&DressupFigure::necklace_use, &pass_neckles_count, "Neckless-10_Use.png", "Neckless-%d_Use.png", {399.974976f, 793.539185f}, 5},
+    {&DressupFigure::hair_use, &pass_hair_count, "Hair-10_Use.png", "Hair-%d_Use.png", {399.973328f, 875.403137f}, 6},
+    {&DressupFigure::earring_use, &pass_earing_count, "Earing-10_Use.png", "Earing-%d_Use.png", {396.978241f, 876.401489f}, 10},
+    {&DressupFigure::bracelet_use, &pass_braclate_count, "Braclate 10_Use.png", "Braclate %d_Use.png", {395, 977}, 500},
 };
 
 constexpr const char* kBackgroundPattern = "Background-%d.png";
@@ -74,33 +53,19 @@ constexpr int kPopupZ = 10;
 constexpr int kStarZ = 5;
 constexpr int kVideoAdsZ = 100;
 
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-void play(const char* file) { engine::Director::get().audio().play_effect(file, false); }
-
 }  // namespace
 
 bool photo_view_playarea::init() {
     if (!init_screen(kTraits)) return false;
     set_keypad_enabled(true);
 
-    auto place = [this](const std::string& file, float x, float y, int z) {
-        engine::ImageNode* n = engine::ImageNode::create(file);
-        n->set_position(at(x, y));
-        n->set_scale(scale_x, scale_y);
-        add_child(n, z);
-        return n;
-    };
-    for (const Placed& p : kFace) this->*p.node = place(p.file, p.x, p.y, p.z);
+    DressupFigure& look = *this;
+    place_into(look, figure::kFace);
     for (const Worn& w : kLook) {
         const std::string file = *w.pick == 10 ? std::string(w.file_at_10) : numbered(w.pattern, *w.pick);
-        this->*w.node = place(file, w.x, w.y, w.z);
+        look.*w.node = add_image(file, w.at, w.z);
     }
-    for (const Placed& p : kButtons) this->*p.node = place(p.file, p.x, p.y, p.z);
+    place(kButtons);
 
     Setting_Playarea1 = Setting_Playarea::create();
     if (Setting_Playarea1) add_child(Setting_Playarea1, kSettingsPanelZ);
@@ -128,7 +93,7 @@ bool photo_view_playarea::on_touch_began(engine::Touch& t) {
 // come back while the screen lives.
 void photo_view_playarea::change_background() {
     pause_input(kInputPause);
-    play("texture_change.mp3");
+    play_sound("texture_change.mp3");
     bg_change_button->set_scale(0.9f);
     ++background_number;
     background->set_image(numbered(kBackgroundPattern, background_number));
@@ -142,7 +107,7 @@ void photo_view_playarea::change_background() {
 void photo_view_playarea::take_photo() {
     AdmobHelper::AppLovin_FullAd();
     if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->setting_item);
-    play("camera_Click.wav");
+    play_sound("camera_Click.wav");
     schedule_once(&photo_view_playarea::complete_popup, 0.0f);
 }
 

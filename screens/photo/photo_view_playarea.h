@@ -7,18 +7,18 @@
 #include "engine/image_node.h"
 #include "engine/ref.h"
 #include "engine/render_target.h"
+#include "screens/common/dressup_figure.h"
 
 namespace engine {
 class ParticleEmitter;
 }
 
-class photo_view_playarea : public Screen {
+class photo_view_playarea : public Screen, public DressupFigure {
 public:
     static photo_view_playarea* create() { return make<photo_view_playarea>(); }
     bool init() override;
 
     int background_number = 0;  // 0: the start background
-    engine::ImageNode* background = nullptr;
     engine::ParticleEmitter* star_particle = nullptr;  // the star of the last background change
     engine::ImageNode* bg_change_button = nullptr;
     engine::ImageNode* camera_button = nullptr;
@@ -39,20 +39,6 @@ public:
     engine::ButtonMenu* popup_video_menu = nullptr;
     engine::ImageButton* close_item = nullptr;
     engine::ButtonMenu* close_menu = nullptr;
-    engine::ImageNode* eye_lash_use = nullptr;
-    engine::ImageNode* lips_use = nullptr;
-    engine::ImageNode* eye_shadow_use = nullptr;
-    engine::ImageNode* blusher_use = nullptr;
-    engine::ImageNode* eye_white = nullptr;
-    engine::ImageNode* left_eye_ball = nullptr;
-    engine::ImageNode* right_eye_ball = nullptr;
-    engine::ImageNode* character = nullptr;
-    engine::ImageNode* hair_use = nullptr;
-    engine::ImageNode* earring_use = nullptr;
-    engine::ImageNode* necklace_use = nullptr;
-    engine::ImageNode* dress_use = nullptr;
-    engine::ImageNode* bracelet_use = nullptr;
-    engine::ImageNode* shoe_use = nullptr;
 
     bool on_touch_began(engine::Touch& t) override;
     void VideoADS_clicked(engine::Node* sender);

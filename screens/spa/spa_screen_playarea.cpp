@@ -155,21 +155,13 @@ bool spa_screen_playarea::init() {
     return true;
 }
 
-engine::Node* spa_screen_playarea::add_image(const char* file, Vec2 where, int z, float scale) {
-    engine::ImageNode* n = engine::ImageNode::create(file);
-    n->set_position(where);
-    n->set_scale(scale * scale_x, scale * scale_y);
-    add_child(n, z);
-    return n;
-}
-
 void spa_screen_playarea::build_face() {
     for (const Piece& p : kPieces) {
         if (p.part != Part::None) {
             build_tool_part(spa::tool(p.step), static_cast<int>(p.part));
             continue;
         }
-        engine::Node* n = add_image(p.file, at(p.at.x, p.at.y), 0, p.look == Look::Shrunk ? 0.0f : 1.0f);
+        engine::Node* n = add_image(p.file, p.at, 0, p.look == Look::Shrunk ? 0.0f : 1.0f);
         if (p.look == Look::Turned) n->set_rotation(180);
         if (p.look == Look::Clear) n->set_opacity(0);
         if (p.look == Look::Hidden) n->set_visible(false);
@@ -186,11 +178,11 @@ void spa_screen_playarea::build_face() {
 void spa_screen_playarea::build_tool_part(const spa::Tool& tool, int which) {
     switch (static_cast<Part>(which)) {
         case Part::InHand:
-            this->*tool.in_hand = add_image(tool.in_hand_file, at(tool.created_at.x, tool.created_at.y), tool.in_hand_z, 1.0f);
+            this->*tool.in_hand = add_image(tool.in_hand_file, tool.created_at, tool.in_hand_z);
             break;
         case Part::Marker: {
             const spa::Companion& m = tool.marker;
-            engine::Node* n = add_image(m.file, at(m.created_at.x, m.created_at.y), m.z, m.scale);
+            engine::Node* n = add_image(m.file, m.created_at, m.z, m.scale);
             n->set_visible(false);
             this->*m.node = n;
             break;

@@ -98,7 +98,6 @@ public:
 private:
     void build_face();
     void build_tool_part(const spa::Tool& tool, int part);
-    engine::Node* add_image(const char* file, engine::Vec2 at, int z, float scale);
 
     // Page buttons, at the start of every touch.
     void page_buttons(engine::Vec2 touch);
