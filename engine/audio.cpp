@@ -8,39 +8,42 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 void RecordingAudio::play_music(const std::string& file, bool loop) {
-    calls_.push_back({"play_music", file, loop, music_volume_});
+    keep({"play_music", file, loop, music_volume_});
     music_file_ = file;
     music_playing_ = true;
 }
 
 void RecordingAudio::set_music_volume(float v) {
-    calls_.push_back({"music_volume", "", false, v});
+    keep({"music_volume", "", false, v});
     music_volume_ = clamp01(v);
 }
 
 void RecordingAudio::resume_music() {
-    calls_.push_back({"resume_music", "", false, 0});
+    keep({"resume_music", "", false, 0});
     if (!music_file_.empty()) music_playing_ = true;
 }
 
 void RecordingAudio::pause_music() {
-    calls_.push_back({"pause_music", "", false, 0});
+    keep({"pause_music", "", false, 0});
     music_playing_ = false;
 }
 
 int RecordingAudio::play_effect(const std::string& file, bool loop) {
-    calls_.push_back({"play_effect", file, loop, effects_volume_});
+    keep({"play_effect", file, loop, effects_volume_});
+    EffectCount& n = effects_[file];
+    ++n.played;
+    if (effects_volume_ > 0) ++n.audible;
     if (loop) loops_.push_back({next_id_, file});
     return next_id_++;
 }
 
 void RecordingAudio::set_effects_volume(float v) {
-    calls_.push_back({"effects_volume", "", false, v});
+    keep({"effects_volume", "", false, v});
     effects_volume_ = clamp01(v);
 }
 
 void RecordingAudio::stop_all_effects() {
-    calls_.push_back({"stop_all_effects", "", false, 0});
+    keep({"stop_all_effects", "", false, 0});
     loops_.clear();
 }
 
@@ -52,7 +55,7 @@ void RecordingAudio::stop_effect(int id) {
             loops_.erase(it);
             break;
         }
-    calls_.push_back({"stop_effect", file, false, static_cast<float>(id)});
+    keep({"stop_effect", file, false, static_cast<float>(id)});
 }
 
 std::vector<std::string> RecordingAudio::loops_playing() const {
@@ -62,15 +65,25 @@ std::vector<std::string> RecordingAudio::loops_playing() const {
 }
 
 int RecordingAudio::effects_played(const std::string& file) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) {
-        return c.op == "play_effect" && c.file == file;
-    }));
+    const auto n = effects_.find(file);
+    return n == effects_.end() ? 0 : n->second.played;
 }
 
 int RecordingAudio::effects_audible(const std::string& file) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) {
-        return c.op == "play_effect" && c.file == file && c.value > 0;
-    }));
+    const auto n = effects_.find(file);
+    return n == effects_.end() ? 0 : n->second.audible;
+}
+
+void RecordingAudio::keep(AudioCall call) {
+    ++calls_made_;
+    if (calls_.size() == kCallsKept) calls_.pop_front();
+    calls_.push_back(std::move(call));
+}
+
+void RecordingAudio::clear() {
+    calls_.clear();
+    calls_made_ = 0;
+    effects_.clear();
 }
 
 }  // namespace engine

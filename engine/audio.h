@@ -1,7 +1,10 @@
 #pragma once
 // Sound: one background music track and any number of sound effects, by file name.
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,9 +40,12 @@ struct AudioCall {
                          // music volume in force at the time (volumes in force are clamped to 0..1)
 };
 
-// Keeps every call; plays nothing. Used by tests and by headless runs.
+// Plays nothing; keeps the latest calls and counts every effect by file. Used by tests and by
+// headless runs: a run of any length keeps at most kCallsKept calls, so its memory stays flat.
 class RecordingAudio : public Audio {
 public:
+    static constexpr size_t kCallsKept = 4096;
+
     void play_music(const std::string& file, bool loop) override;
     void set_music_volume(float v) override;
     float music_volume() const override { return music_volume_; }
@@ -51,18 +57,28 @@ public:
     void stop_all_effects() override;
     void stop_effect(int id) override;
 
-    const std::vector<AudioCall>& calls() const { return calls_; }
+    // The latest calls, oldest first (all of them while there are no more than kCallsKept).
+    const std::deque<AudioCall>& calls() const { return calls_; }
+    // Calls made since the start or the last clear(), the forgotten ones included.
+    uint64_t calls_made() const { return calls_made_; }
     // The files of the looping effects that would still be playing now.
     std::vector<std::string> loops_playing() const;
-    void clear() { calls_.clear(); }
-    // Effects played with `file` (any volume) / audible ones (effects volume above 0).
+    void clear();
+    // Effects played with `file` (any volume) / audible ones (effects volume above 0), since the
+    // start or the last clear().
     int effects_played(const std::string& file) const;
     int effects_audible(const std::string& file) const;
     bool music_playing() const { return music_playing_; }
     const std::string& music_file() const { return music_file_; }
 
 private:
-    std::vector<AudioCall> calls_;
+    void keep(AudioCall call);
+    struct EffectCount {
+        int played = 0, audible = 0;
+    };
+    std::deque<AudioCall> calls_;
+    uint64_t calls_made_ = 0;
+    std::unordered_map<std::string, EffectCount> effects_;
     float music_volume_ = 1, effects_volume_ = 1;
     bool music_playing_ = false;
     std::string music_file_;

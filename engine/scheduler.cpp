@@ -53,11 +53,14 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
 }
 
 void Scheduler::unschedule_all(Node* target) {
+    // A node that leaves the stage is paused; whether or not it has calls left, nothing of it is
+    // kept, so that a long game's memory stays flat and a node made later at the same address
+    // starts unpaused.
+    paused_.erase(target);
     auto it = by_target_.find(target);
     if (it == by_target_.end()) return;
     for (Timer* t : it->second) t->dead = true;
     needs_compact_ = true;
-    paused_.erase(target);
     if (!updating_) compact();
 }
 

@@ -28,7 +28,7 @@ TEST(RecordingAudio, KeepsEveryCallInOrder) {
     a.stop_all_effects();
     a.pause_music();
     a.resume_music();
-    const std::vector<AudioCall>& c = a.calls();
+    const auto& c = a.calls();
     ASSERT_EQ(c.size(), 8u);
     const char* ops[] = {"play_music", "music_volume", "effects_volume", "play_effect",
                          "play_effect", "stop_all_effects", "pause_music", "resume_music"};
@@ -60,6 +60,27 @@ TEST(RecordingAudio, KnowsWhichLoopsStillPlay) {
     EXPECT_TRUE(a.loops_playing().empty());
     a.stop_effect(towel);
     EXPECT_TRUE(a.loops_playing().empty());
+}
+
+TEST(RecordingAudio, AVeryLongRunKeepsTheLatestCallsAndCountsThemAll) {
+    RecordingAudio a;
+    const int rounds = static_cast<int>(RecordingAudio::kCallsKept) * 3;
+    for (int i = 0; i < rounds; ++i) {
+        a.play_effect(i % 2 ? "click.mp3" : "nice1.mp3", false);
+        a.stop_all_effects();
+    }
+    a.set_effects_volume(0);
+    a.play_effect("click.mp3", false);
+    EXPECT_EQ(a.calls().size(), RecordingAudio::kCallsKept);
+    EXPECT_EQ(a.calls_made(), static_cast<uint64_t>(rounds) * 2 + 2);
+    EXPECT_EQ(a.calls().back().file, "click.mp3");
+    EXPECT_EQ(a.calls().front().op, "play_effect");  // the oldest kept call comes first
+    EXPECT_EQ(a.effects_played("click.mp3"), rounds / 2 + 1);
+    EXPECT_EQ(a.effects_audible("click.mp3"), rounds / 2);
+    EXPECT_EQ(a.effects_played("nice1.mp3"), rounds / 2);
+    a.clear();
+    EXPECT_EQ(a.effects_played("click.mp3"), 0);
+    EXPECT_EQ(a.calls_made(), 0u);
 }
 
 TEST(RecordingAudio, MusicStateFollowsPlayPauseAndResume) {

@@ -117,3 +117,18 @@ TEST_F(Timers, StoppedFrameLoopFreezesTimersAndActionsWhichResumeWhereTheyWere) 
     frames(30);
     EXPECT_FLOAT_EQ(n->position().x, 200);
 }
+
+// A node that left the stage (paused) and was cleaned up without a call pending leaves nothing
+// behind in the scheduler: a node later made at the same address, as the allocator often does,
+// gets its calls run.
+TEST_F(Timers, ANodeCleanedUpWithoutCallsLeavesNoPauseBehind) {
+    RefPtr<Node> node(Node::create());  // stands for both: the same address
+    Scheduler& s = Director::get().scheduler();
+    s.pause(node.get());           // it leaves the stage
+    s.unschedule_all(node.get());  // and is cleaned up, with nothing scheduled
+    int fired = 0;
+    s.schedule_once(node.get(), "k", [&](float) { ++fired; }, 0);  // the new node's first call
+    frames(2);
+    EXPECT_EQ(fired, 1);
+    s.unschedule_all(node.get());
+}

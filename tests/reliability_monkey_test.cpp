@@ -8,61 +8,15 @@
 #include <memory>
 #include <set>
 
-#include "app/GameApp.h"
 #include "app/scene_factories.h"
-#include "engine/sdl_canvas.h"
-#include "game_fixture.h"
-#include "platform/desktop_host.h"
-#include "platform/runner/monkey.h"
+#include "monkey_fixture.h"
+#include "platform/runner/monkey_capture.h"
 #include "platform/runner/options.h"
 #include "reliability_process.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
 
 namespace {
-
-class MonkeyTest : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine::set_stderr_logging(false);
-    }
-    void TearDown() override {
-        engine::Director::get().reset();
-        engine::Director::get().set_canvas(nullptr);
-        app_.reset();
-        uninstall_desktop_host();
-        engine::set_stderr_logging(true);
-        GameTest::TearDown();
-    }
-
-    // As the program starts the game.
-    void launch(float host_scale) {
-        install_desktop_host(host_scale, nullptr);
-        engine::Director::get().reset();
-        app_.reset(glowup_native_entry());
-        app_->init_surface_attributes();
-        app_->did_finish_launching();
-        // Small, but every picture the child brings about goes through it, as on the phone.
-        if (!canvas_) canvas_ = engine::SdlCanvas::headless(192, 256);
-        engine::Director::get().set_canvas(canvas_.get());
-    }
-    RunnerHooks hooks() {
-        RunnerHooks h;
-        h.background = [this] { app_->did_enter_background(); };
-        h.foreground = [this] { app_->will_enter_foreground(); };
-        return h;
-    }
-    MonkeyReport play(uint64_t events, uint32_t seed) {
-        const RunnerHooks h = hooks();
-        MonkeyReport r = run_monkey(events, seed, h);
-        log.clear();  // the lines of a long run are not needed
-        return r;
-    }
-
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<engine::SdlCanvas> canvas_;
-};
 
 struct SeededRun {
     uint32_t seed;
@@ -95,6 +49,7 @@ struct Planted {
     const char* name;
     std::function<void()> plant;  // after launch, before the monkey plays
     const char* report;           // what the failure says
+    uint64_t events = 300;
 };
 
 const Planted kPlanted[] = {
@@ -120,6 +75,17 @@ const Planted kPlanted[] = {
          s->schedule_once("planted", [s](float) { s->tool_needto_use = 2; }, 0.05f);
      },
      "the spa went back from step 5 to 2"},
+    {"a_spa_step_done_with_its_next_tool_out_of_view",
+     [] {
+         engine::Director::get().replace_scene(make_spa_scene());
+         engine::Director::get().step_frames(1);
+         auto* s = dynamic_cast<spa_screen_playarea*>(running_screen());
+         ASSERT_NE(s, nullptr);
+         s->tool_needto_use = 3;  // the towel's step done, and the panel left on its page
+         s->schedule_once("planted", [s](float) { s->tool_needto_use = 4; }, 0.05f);
+     },
+     "the tool of spa step 4 is out of view 1.0 s after input came back"},
+    {"a_host_scale_that_pins_the_main_menu", [] { scale_view = 1e30f; }, "aimed play did not reach", 700},
 };
 
 void PrintTo(const Planted& p, std::ostream* os) { *os << p.name; }
@@ -131,12 +97,45 @@ TEST_P(MonkeyCatches, ThePlantedFault) {
     engine::Director::get().step_frames(11 * 60);  // past the loading screen
     GetParam().plant();
     if (HasFatalFailure()) return;
-    const MonkeyReport r = play(300, 9);
+    const MonkeyReport r = play(GetParam().events, 9);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.failure.rfind(GetParam().report, 0), 0u) << r.failure;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, MonkeyCatches, ::testing::ValuesIn(kPlanted), [](const auto& info) { return std::string(info.param.name); });
+
+// The saved picture's check: of the pixels where the popup would show over the look, the picture
+// must have most as the look alone draws them.
+struct PictureCase {
+    const char* name;
+    int popup_pixels;     // where the popup shows (a square in the corner)
+    int saved_as_popup;   // of them, those the saved picture has as the popup draws them
+    bool shows_popup;
+};
+
+const PictureCase kPictures[] = {
+    {"the_look_alone", 4000, 0, false},
+    {"the_whole_popup", 4000, 4000, true},
+    {"most_of_the_popup", 4000, 2100, true},
+    {"a_few_pixels_moved", 4000, 1900, false},
+    {"a_popup_too_small_to_see", 40, 40, false},
+    {"no_popup_at_all", 0, 0, false},
+};
+
+TEST(MonkeyPictureCheck, TellsThePopupInTheSavedPicture) {
+    for (const PictureCase& c : kPictures) {
+        std::vector<uint8_t> look(64 * 100 * 4, 200), with_popup = look, saved = look;
+        for (int i = 0; i < c.popup_pixels; ++i) {
+            for (int ch = 0; ch < 3; ++ch) with_popup[i * 4 + ch] = 60;  // the shade darkens the look
+            if (i < c.saved_as_popup)
+                for (int ch = 0; ch < 3; ++ch) saved[i * 4 + ch] = 62;
+        }
+        const PopupPixels seen = compare_with_popup(saved, look, with_popup);
+        EXPECT_EQ(seen.popup, static_cast<uint64_t>(c.popup_pixels)) << c.name;
+        EXPECT_EQ(seen.like_popup, static_cast<uint64_t>(c.saved_as_popup)) << c.name;
+        EXPECT_EQ(seen.shows_popup(), c.shows_popup) << c.name;
+    }
+}
 
 }  // namespace
 

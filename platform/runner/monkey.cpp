@@ -1,5 +1,7 @@
 #include "platform/runner/monkey.h"
 
+#include "platform/runner/monkey_capture.h"
+#include "platform/runner/monkey_hand.h"
 #include "platform/runner/spa_hand.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "app/screen.h"
 #include "engine/button_menu.h"
@@ -19,6 +22,7 @@
 #include "platform/runner/finger.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
+#include "screens/photo/photo_view_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
 #include "screens/spa/spa_tools.h"
 
@@ -32,6 +36,13 @@ constexpr float kWidth = kDesignSize.width, kHeight = kDesignSize.height;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kLongestInputOff = 2.0;
 constexpr size_t kEventsKept = 24;  // told with a failure
+// Once input is back after a finished spa step, the next tool is in view this soon.
+constexpr double kToolInViewAfter = 1.0;
+// An activity not seen for this long (game time) is where the monkey's aimed play goes next.
+constexpr double kActivityOverdue = 300;
+// How often a scripted hand takes over: one event in so many on the spa, on the photo view.
+constexpr int kSpaHandEvery = 150;
+constexpr int kPhotoHandEvery = 12;
 
 // Where the child's finger may go: the middle of something drawn on the screen.
 struct Target {
@@ -71,16 +82,18 @@ void collect(Node* n, std::vector<Target>& out) {
     for (Node* c : n->children()) collect(c, out);
 }
 
-class Monkey {
+class Monkey : public Hand {
 public:
     Monkey(uint32_t seed, const RunnerHooks& hooks, MonkeyReport& report)
-        : rng_(seed), hooks_(hooks), r_(report), one_(1, clock()), two_(2, clock()) {}
+        : rng_(seed), hooks_(hooks), r_(report), one_(1, clock()), two_(2, clock()) {
+        for (double& t : activity_seen_at_) t = 0;
+    }
 
     void play(uint64_t events) {
         frame();
         for (uint64_t i = 0; i < events && r_.ok(); ++i) {
             ++r_.events;
-            event();
+            if (!aim()) event();
             if (pick(0, 7) == 0) draw();
             const int rest = pick(0, 100) < 70 ? pick(0, 20) : pick(20, 150);
             for (int f = 0; f < rest && r_.ok(); ++f) frame();
@@ -89,8 +102,29 @@ public:
         if (!r_.ok()) r_.last_events.assign(trail_.begin(), trail_.end());
     }
 
+    // Hand: the scripted hands play through the monkey's own frames, promises and trail.
+    void frame() override {
+        Director& d = Director::get();
+        captures_.before_frame(running_screen());
+        d.step(kFrame);
+        ++r_.frames;
+        check(d);
+        const std::string picture = captures_.after_frame(running_screen());
+        if (!picture.empty()) fail(picture);
+        r_.pictures_checked = captures_.checked();
+    }
+    bool broken() const override { return !r_.ok(); }
+    uint64_t captures() const override { return captures_.captures(); }
+    int pick(int lo, int hi) override { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    void note(const std::string& what) override {
+        char head[64];
+        std::snprintf(head, sizeof head, "#%llu @%llu ", static_cast<unsigned long long>(r_.events),
+                      static_cast<unsigned long long>(Director::get().frame_count()));
+        trail_.push_back(head + what);
+        if (trail_.size() > kEventsKept) trail_.pop_front();
+    }
+
 private:
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     float pickf(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
     // The fingers' frames are the monkey's: every one checks the promises, and a run of frames
     // stops at the first broken one.
@@ -99,13 +133,6 @@ private:
     }
     Finger& finger(int id) { return id == 2 ? two_ : one_; }
 
-    void note(const std::string& what) {
-        char head[64];
-        std::snprintf(head, sizeof head, "#%llu @%llu ", static_cast<unsigned long long>(r_.events),
-                      static_cast<unsigned long long>(Director::get().frame_count()));
-        trail_.push_back(head + what);
-        if (trail_.size() > kEventsKept) trail_.pop_front();
-    }
     static std::string at(Vec2 p) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "%.1f %.1f", p.x, p.y);
@@ -115,9 +142,9 @@ private:
     // A point the finger goes to: mostly something on the screen, now and then anywhere, and
     // often the same thing again, as children do.
     Vec2 somewhere() {
-        if (pick(0, 9) < 3 && last_screen_ == running_screen()) return last_ + Vec2{pickf(-3, 3), pickf(-3, 3)};
+        if (pick(0, 9) < 3 && last_visit_seen_ == visit_) return last_ + Vec2{pickf(-3, 3), pickf(-3, 3)};
         last_ = fresh_point();
-        last_screen_ = running_screen();
+        last_visit_seen_ = visit_;
         return last_;
     }
     Vec2 fresh_point() {
@@ -134,7 +161,41 @@ private:
         return targets.back().at;
     }
 
+    // Aimed play: the activity least lately seen, once it is overdue, is gone to on purpose, and
+    // the way there must be found in bounded time. False when nothing is overdue.
+    bool aim() {
+        const double now = Director::get().time();
+        int oldest = 0;
+        for (int a = 1; a < kActivities; ++a)
+            if (activity_seen_at_[a] < activity_seen_at_[oldest]) oldest = a;
+        if (now - activity_seen_at_[oldest] < kActivityOverdue) return false;
+        ++r_.ways;
+        const std::string stuck = reach_activity(*this, static_cast<Activity>(oldest));
+        if (!stuck.empty()) fail(stuck);
+        return true;
+    }
+
+    // Now and then a child who knows the activity finishes it from wherever the monkey left it.
+    bool hand_over() {
+        Screen* screen = running_screen();
+        if (auto* spa = dynamic_cast<spa_screen_playarea*>(screen);
+            spa && spa->tool_needto_use >= 1 && spa->tool_needto_use <= spa::kSteps && pick(1, kSpaHandEvery) == 1) {
+            ++r_.spa_hands;
+            const std::string stuck = finish_spa(*this, *spa);
+            if (!stuck.empty()) fail(stuck);
+            return true;
+        }
+        if (auto* photo = dynamic_cast<photo_view_playarea*>(screen); photo && pick(1, kPhotoHandEvery) == 1) {
+            ++r_.photo_hands;
+            const std::string stuck = finish_photo(*this, *photo);
+            if (!stuck.empty()) fail(stuck);
+            return true;
+        }
+        return false;
+    }
+
     void event() {
+        if (hand_over()) return;
         const int kind = pick(0, 99);
         auto* spa = dynamic_cast<spa_screen_playarea*>(running_screen());
         if (spa && kind < 30 && spa->tool_needto_use >= 1 && spa->tool_needto_use <= spa::kSteps) treat(*spa);
@@ -262,16 +323,6 @@ private:
         }
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n && r_.ok(); ++i) frame();
-    }
-
-    void frame() {
-        Director& d = Director::get();
-        d.step(kFrame);
-        ++r_.frames;
-        check(d);
-    }
 
     void fail(const std::string& why) {
         if (r_.ok()) r_.failure = why;
@@ -283,12 +334,16 @@ private:
             if (d.is_animating()) fail("no screen on the stage");
             return;
         }
-        if (screen != screen_) {  // a new visit
+        if (screen != screen_) {  // a new visit (the screen before it is still alive when it comes)
             screen_ = screen;
+            ++visit_;
             spa_step_ = -1;
+            tool_check_ = false;
         }
         if (!d.is_animating()) return;
         ++r_.seen[screen->type_name()];
+        for (int a = 0; a < kActivities; ++a)
+            if (screen_name(static_cast<Activity>(a)) == std::string_view(screen->type_name())) activity_seen_at_[a] = d.time();
         for (Node* c : screen->children()) {  // popups and panels over the screen
             if (!dynamic_cast<engine::Layer*>(c) || !c->visible() || !on_screen(Finger::seen_box(c))) continue;
             const std::string name = c->type_name();
@@ -319,11 +374,33 @@ private:
         if (auto* spa = dynamic_cast<spa_screen_playarea*>(screen)) {
             if (spa->tool_needto_use < spa_step_)
                 fail("the spa went back from step " + std::to_string(spa_step_) + " to " + std::to_string(spa->tool_needto_use));
+            if (spa_step_ >= 0 && spa->tool_needto_use > spa_step_) {  // a step done: its input lock may follow
+                tool_check_ = true;
+                input_on_since_ = -1;
+            }
             spa_step_ = spa->tool_needto_use;
+            check_tool_in_view(d, *spa);
             r_.deepest_spa_step = std::max(r_.deepest_spa_step, spa_step_);
         }
         const std::string bad = bad_keys(engine::SettingsStore::shared()->values());
         if (!bad.empty()) fail("stored keys: " + bad);
+    }
+
+    // A short while after input is back from a finished step, the next step's tool is on the
+    // visible page of the panel, where the child can take it (or the treatment is over). A step
+    // done in a drag whose end went unheard waits for a touch's end: its next tool counts too.
+    void check_tool_in_view(Director& d, spa_screen_playarea& spa) {
+        if (!tool_check_) return;
+        if (!d.dispatcher().is_enabled()) {
+            input_on_since_ = -1;
+            return;
+        }
+        if (input_on_since_ < 0) input_on_since_ = d.time();
+        if (d.time() - input_on_since_ < kToolInViewAfter - kFrame / 2 || spa.tool_panel->running_action_count() > 0) return;
+        tool_check_ = false;
+        if (spa.tool_needto_use > spa::kSteps || spa_tool_in_view(spa, true)) return;
+        fail("the tool of spa step " + std::to_string(spa.tool_needto_use) + " is out of view " + std::to_string(kToolInViewAfter).substr(0, 3) +
+             " s after input came back (panel at x " + std::to_string(static_cast<int>(spa.tool_panel->position().x)) + ")");
     }
 
     // Keys and values the game never writes.
@@ -357,10 +434,17 @@ private:
     std::deque<std::string> trail_;
     Screen* screen_ = nullptr;
     Vec2 last_{0, 0};
-    const Screen* last_screen_ = nullptr;
+    // Visits are counted, not told by the screen's address: a later screen may be made at the
+    // address of one long gone, and when depends on the picture writer's thread.
+    uint64_t visit_ = 0;
+    uint64_t last_visit_seen_ = ~uint64_t{0};
     int spa_step_ = -1;
     double off_since_ = -1;
     Finger one_, two_;
+    bool tool_check_ = false;     // a spa step was done: its next tool is yet to be looked for
+    double input_on_since_ = -1;  // since when input is on again after it
+    double activity_seen_at_[kActivities];  // game time each activity was last on stage
+    CaptureWatch captures_;
 };
 
 }  // namespace
@@ -376,6 +460,8 @@ std::string describe(const MonkeyReport& r, uint32_t seed) {
     out << "Glowup monkey, seed " << seed << ": " << r.events << " events, " << r.frames << " frames ("
         << static_cast<uint64_t>(static_cast<double>(r.frames) * kFrame) << " s of play), longest input pause "
         << r.longest_input_off << " s, deepest spa step " << r.deepest_spa_step << "\n";
+    out << "scripted hands: " << r.spa_hands << " in the spa, " << r.photo_hands << " in the photo view, " << r.ways
+        << " ways to an overdue activity; saved pictures checked: " << r.pictures_checked << "\n";
     out << "frames on screen:";
     for (const auto& [name, frames] : r.seen) out << " " << name << "(" << frames << ")";
     out << "\n";

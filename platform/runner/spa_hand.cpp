@@ -1,5 +1,6 @@
 #include "platform/runner/spa_hand.h"
 
+#include "app/design_space.h"
 #include "app/screen.h"
 #include "platform/runner/finger.h"
 #include "screens/spa/spa_screen_playarea.h"
@@ -86,4 +87,28 @@ bool play_spa(Finger& finger, Spa& spa, const std::function<void(int step)>& aft
         if (after_step) after_step(step);
     }
     return settle(finger, spa, spa::kSteps + 1);
+}
+
+namespace {
+
+// Where the player would see the icon of the step the spa waits for, at its place on the panel.
+engine::Vec2 icon_home(spa_screen_playarea& spa, int step) { return spa.tool_panel->to_world_space(spa::tool(step).icon_at); }
+engine::Vec2 icon_home(spa_screen_playarea& spa) { return icon_home(spa, spa.tool_needto_use); }
+bool in_window(engine::Vec2 at) { return at.x >= 0 && at.x <= kDesignSize.width && at.y >= 0 && at.y <= kDesignSize.height; }
+
+bool seen_in_window(const engine::Node* n) { return n->content_size().width > 0 && in_window(Finger::seen_at(n)); }
+
+}  // namespace
+
+bool spa_tool_in_view(spa_screen_playarea& spa, bool or_next) {
+    const int step = spa.tool_needto_use;
+    if (step < 1 || step > spa::kSteps || !spa.tool_panel) return false;
+    return in_window(icon_home(spa)) || (or_next && step < spa::kSteps && in_window(icon_home(spa, step + 1)));
+}
+
+engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa) {
+    if (spa.tool_needto_use < 1 || spa.tool_needto_use > spa::kSteps || !spa.tool_panel) return nullptr;
+    // Next slides the panel to the left, bringing icons from the right.
+    engine::Node* button = icon_home(spa).x > 768 ? spa.panel_next_button : spa.panel_back_button;
+    return seen_in_window(button) ? button : nullptr;
 }

@@ -27,3 +27,11 @@ SpaHand spa_hand(spa_screen_playarea& spa);
 // `after_step` is called once each step is done and the tool is put down. Returns whether the
 // treatment finished.
 bool play_spa(Finger& finger, spa_screen_playarea& spa, const std::function<void(int step)>& after_step);
+
+// Whether the icon of the step the spa waits for, at its place on the panel, is in the window (a
+// step of 1 to 17; once the treatment is over there is nothing to see). With `or_next`, the next
+// step's icon counts too: a step done in a drag whose end went unheard (input was off) waits for
+// a touch's end with the panel already on the next tool.
+bool spa_tool_in_view(spa_screen_playarea& spa, bool or_next = false);
+// The page button, in reach in the window, that brings that icon nearer; null when there is none.
+engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa);
