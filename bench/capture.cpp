@@ -3,8 +3,9 @@
 // what that frame costs and when "Image_Save.png" is complete on disk (it appears only when whole:
 // written under a temporary name, then renamed), counted from the start of the capture frame.
 // The popup's buttons can answer a touch from the next frame on, so the file has to be complete
-// within one frame, 16.7 ms, of the capture frame's start. Reports the goal "capture": headless
-// (software canvas) always, and in a window on SDL's OpenGL renderer when there is a DISPLAY.
+// within one frame, 16.7 ms, of the capture frame's start. Shown beside the capture goals (which
+// bench_window_play measures on the game's own photo view): headless (software canvas) always,
+// and in a window on SDL's OpenGL renderer when there is a DISPLAY.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bench/goal.h"
+#include "engine/allocator_tuning.h"
 #include "engine/director.h"
 #include "engine/image_node.h"
 #include "engine/layer.h"
@@ -217,6 +219,7 @@ BENCHMARK(BM_CaptureHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    engine::tune_allocator_for_pictures();  // as the program's main() does
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
     std::vector<char*> args(argv, argv + argc);
     std::string filter = "--benchmark_filter=CaptureHeadless";
@@ -227,16 +230,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (results.empty()) return 0;
-    bool met = true;
     std::string each;
     for (const auto& r : results) {
-        met = met && r.frame_ms <= 16.7 && r.file_ms <= 16.7 && r.whole;
         each += (each.empty() ? "" : "; ") + r.where + ": frame " + bench::fmt("%.1f", r.frame_ms) + " ms (max " +
                 bench::fmt("%.1f", r.frame_max_ms) + "), file complete at " + bench::fmt("%.1f", r.file_ms) + " ms (max " +
                 bench::fmt("%.1f", r.file_max_ms) + ")" + (r.whole ? "" : ", FILE SEEN PARTLY WRITTEN") + ", " +
                 std::to_string(r.file_bytes / 1024) + " kB";
     }
     if (!display) each += "; window not measured (no DISPLAY)";
-    bench::goal("capture", each + "; medians", "frame <= 16.7 ms, file complete <= 16.7 ms after the frame began", met);
+    bench::beside("capture (a photo-like scene of our own)", each + "; medians");
     return 0;
 }

@@ -2,7 +2,11 @@
 // What the benchmarks that hold the game to a goal share: side-by-side timing with the two sides'
 // repetitions interleaved (so that a slow spell of the machine hits both), medians, and the one
 // line per goal that scripts/bench.sh collects:
-//   goal NAME: MEASURED (target TARGET) met|missed
+//   goal NAME: MEASURED (target TARGET) met|missed (load X.XX)
+// where X.XX is the machine's one-minute load average when the goal was measured: a miss on a
+// loaded machine and a pass on a quiet one tell apart.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,8 +87,35 @@ inline std::string fmt(const char* f, double v) {
     return buf;
 }
 
+// The process's resident memory now, in bytes.
+inline size_t resident_bytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The one-minute load average, -1 where the system does not tell.
+inline double load_average() {
+    double one = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1) one = -1;
+        std::fclose(f);
+    }
+    return one;
+}
+
 inline void goal(const std::string& name, const std::string& measured, const std::string& target, bool met) {
-    std::printf("goal %s: %s (target %s) %s\n", name.c_str(), measured.c_str(), target.c_str(), met ? "met" : "missed");
+    std::printf("goal %s: %s (target %s) %s (load %.2f)\n", name.c_str(), measured.c_str(), target.c_str(),
+                met ? "met" : "missed", load_average());
+    std::fflush(stdout);
+}
+
+// A figure shown beside a goal (the same measurement headless, say) that does not decide it.
+inline void beside(const std::string& name, const std::string& measured) {
+    std::printf("beside %s: %s (load %.2f)\n", name.c_str(), measured.c_str(), load_average());
     std::fflush(stdout);
 }
 

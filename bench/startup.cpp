@@ -110,11 +110,11 @@ int main(int argc, char** argv) {
     for (const auto& s : sides) {
         std::printf("startup %s: median %.1f ms, max %.1f ms over %zu runs, %d failed\n", s.name, bench::median(s.t),
                     bench::max_of(s.t), s.t.size(), s.failed);
-        met = met && !s.t.empty() && s.failed == 0 && bench::median(s.t) <= 300;
+        met = met && !s.t.empty() && s.failed == 0 && bench::median(s.t) <= 200;
         each += (each.empty() ? "" : ", ") + std::string(s.name) + " " + bench::fmt("%.0f", bench::median(s.t)) + " ms (max " +
                 bench::fmt("%.0f", bench::max_of(s.t)) + ")" + (s.failed ? ", " + std::to_string(s.failed) + " runs failed" : "");
     }
     if (display.empty()) each += ", window not measured (no X server)";
-    bench::goal("startup", each + "; medians, first launch", "<= 300 ms", met);
+    bench::goal("startup", each + "; medians, first launch", "<= 200 ms", met);
     return 0;
 }

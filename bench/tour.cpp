@@ -3,10 +3,12 @@
 //   bench_tour budget  - every frame's game and engine time (update, input handlers, scene
 //                        changes, and the drawing walk over a canvas that does nothing), against
 //                        16.7 ms; the software renderer's own drawing of the same frames is
-//                        timed apart. Goal "frame-budget".
+//                        timed apart. Shown beside the goal "frame-budget", which is measured in
+//                        the window (bench_window_play).
 //   bench_tour memory  - the tour as `glowup --tour` runs it (no frame drawn but the pictures it
 //                        saves); the peak resident size of the process against the decoded size
-//                        of the textures alive at that moment. Goal "memory".
+//                        of the textures alive at that moment. Shown beside the goal "memory".
+// Both as the headless program runs: pictures decoded on demand.
 // A probe node outside every scene is called by the scheduler once per frame; the time between
 // two calls is one frame of the game, less the time the probe itself and the picture saving take.
 #include <SDL.h>
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,13 +54,6 @@ public:
     long draws = 0;
 };
 
-size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
-}
-
 struct Frame {
     double game_ms;    // update, input and scene changes, and the drawing walk
     double raster_ms;  // the software renderer's drawing of the frame
@@ -80,7 +74,6 @@ int run(bool budget) {
     SDL_Init(0);
     SettingsStore::shared()->open(root + "/data");
     TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
-    TextureCache::get().preload_folder();  // as the program in its window does, while the loading screen plays
     install_desktop_host(1.0f, nullptr);
     Director::get().set_audio(std::make_unique<RecordingAudio>());
 
@@ -125,7 +118,7 @@ int run(bool budget) {
                 f.game_ms += (d1 - d0) * 1e3;
                 f.raster_ms = std::max(0.0, (d2 - d1) - (d1 - d0)) * 1e3;
             } else {
-                const size_t rss = resident_bytes();
+                const size_t rss = bench::resident_bytes();
                 if (rss > peak_rss) {
                     peak_rss = rss;
                     decoded_at_peak = TextureCache::get().decoded_bytes();
@@ -151,8 +144,7 @@ int run(bool budget) {
     std::filesystem::remove_all(root, ec);
     if (status != 0 || frames.empty()) {
         const char* name = budget ? "frame-budget" : "memory";
-        bench::goal(name, "not measured: the tour stopped early (status " + std::to_string(status) + ")",
-                    budget ? "no frame over 16.7 ms of game+engine time" : "<= 1.5", false);
+        bench::beside(std::string(name) + " (headless)", "not measured: the tour stopped early (status " + std::to_string(status) + ")");
         return 0;
     }
     if (budget) {
@@ -173,20 +165,18 @@ int run(bool budget) {
         for (size_t i = 0; i < std::min<size_t>(8, sorted.size()); ++i)
             std::printf(" %.1f ms (%s, frame %ld)", sorted[i]->game_ms, sorted[i]->screen.c_str(), long(sorted[i] - &frames[0]));
         std::printf("\n");
-        bench::goal("frame-budget",
+        bench::beside("frame-budget (headless)",
                     std::to_string(frames.size()) + " frames, slowest " + bench::fmt("%.1f", worst->game_ms) + " ms on " +
                         worst->screen + ", " + std::to_string(over) + " over 16.7 ms, median " +
                         bench::fmt("%.2f", bench::median(game)) + " ms; software rasterizing apart: median " +
-                        bench::fmt("%.1f", bench::median(raster)) + " ms, max " + bench::fmt("%.1f", bench::max_of(raster)) + " ms",
-                    "no frame over 16.7 ms of game+engine time", over == 0);
+                        bench::fmt("%.1f", bench::median(raster)) + " ms, max " + bench::fmt("%.1f", bench::max_of(raster)) + " ms");
     } else {
         const double ratio = decoded_at_peak ? double(peak_rss) / double(decoded_at_peak) : 0;
-        bench::goal("memory",
+        bench::beside("memory (headless)",
                     "peak RSS " + bench::fmt("%.1f", peak_rss / 1048576.0) + " MB on " + screen_at_peak + " (max RSS " +
                         bench::fmt("%.1f", maxrss / 1048576.0) + " MB) against " +
                         bench::fmt("%.1f", decoded_at_peak / 1048576.0) + " MB of decoded textures alive then: ratio " +
-                        bench::fmt("%.2f", ratio),
-                    "<= 1.5", decoded_at_peak && ratio <= 1.5);
+                        bench::fmt("%.2f", ratio));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/canvas.h"
 #include "engine/layer.h"
 #include "engine/ref.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -30,6 +31,8 @@ void Director::run_with_scene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    const auto& children = running_->children();
+    TextureCache::get().screen_changed(children.empty() ? "" : children.front()->type_name());
     running_->on_enter();
 }
 
@@ -50,6 +53,9 @@ void Director::apply_pending_scene() {
         old->cleanup();
         old->release();
     }
+    // The screen is the scene's first child; pictures that no screen holds go now.
+    const auto& children = running_->children();
+    TextureCache::get().screen_changed(children.empty() ? "" : children.front()->type_name());
     running_->on_enter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/canvas.h"
 #include "engine/director.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -9,6 +10,7 @@ bool Layer::init() {
     set_ignore_anchor_for_position(true);
     set_anchor({0.5f, 0.5f});
     set_content_size(Director::get().win_size());
+    TextureCache::get().scene_begins();  // what loads until it takes the stage is its own
     return true;
 }
 
@@ -73,6 +75,7 @@ bool Scene::init() {
     set_ignore_anchor_for_position(true);
     set_anchor({0.5f, 0.5f});
     set_content_size(Director::get().win_size());
+    TextureCache::get().scene_begins();  // what loads until it takes the stage is its own
     return true;
 }
 

@@ -50,18 +50,62 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
     put_u32(out, uint32_t(crc));
 }
 
+// Scratch memory of the bands: every byte is written before it is read, so it is neither cleared
+// nor given back to the system between pictures (a capture's bands are the same sizes every time).
+class Scratch {
+public:
+    Scratch() = default;
+    explicit Scratch(size_t bytes) {
+        {
+            std::lock_guard<std::mutex> lock(pool_mutex());
+            auto& pool = kept();
+            for (auto it = pool.begin(); it != pool.end(); ++it)
+                if (it->second >= bytes) {
+                    data_ = std::move(it->first);
+                    capacity_ = it->second;
+                    pool.erase(it);
+                    return;
+                }
+        }
+        data_.reset(new uint8_t[bytes]);
+        capacity_ = bytes;
+    }
+    Scratch(Scratch&&) = default;
+    Scratch& operator=(Scratch&&) = default;
+    ~Scratch() {
+        if (!data_) return;
+        std::lock_guard<std::mutex> lock(pool_mutex());
+        if (kept().size() < 4 * kMaxBands) kept().emplace_back(std::move(data_), capacity_);
+    }
+    uint8_t* data() const { return data_.get(); }
+
+private:
+    static std::mutex& pool_mutex() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static std::vector<std::pair<std::unique_ptr<uint8_t[]>, size_t>>& kept() {
+        static auto* pool = new std::vector<std::pair<std::unique_ptr<uint8_t[]>, size_t>>;
+        return *pool;
+    }
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+};
+
 // One band of rows [y0, y1): filtered, its Adler-32, and its raw deflate data.
 struct Band {
     int y0 = 0, y1 = 0;
     uLong adler = 1;
     size_t length = 0;  // filtered bytes
-    std::vector<uint8_t> deflated;
+    Scratch deflated;
+    size_t deflated_size = 0;
     bool ok = false;
 };
 
 void deflate_band(Band& band, int width, const uint8_t* rgba, bool last) {
     const size_t stride = size_t(width) * 4;
-    std::vector<uint8_t> filtered((stride + 1) * size_t(band.y1 - band.y0));
+    const size_t filtered_size = (stride + 1) * size_t(band.y1 - band.y0);
+    Scratch filtered(filtered_size);
     uint8_t* out = filtered.data();
     for (int y = band.y0; y < band.y1; ++y) {
         const uint8_t* row = rgba + size_t(y) * stride;
@@ -74,19 +118,20 @@ void deflate_band(Band& band, int width, const uint8_t* rgba, bool last) {
         }
         out += stride;
     }
-    band.length = filtered.size();
-    band.adler = adler32_z(1L, filtered.data(), filtered.size());
+    band.length = filtered_size;
+    band.adler = adler32_z(1L, filtered.data(), filtered_size);
 
     z_stream z{};
     if (deflateInit2(&z, kZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    band.deflated.resize(deflateBound(&z, uLong(filtered.size())) + 16);
+    const size_t room = deflateBound(&z, uLong(filtered_size)) + 16;
+    band.deflated = Scratch(room);
     z.next_in = filtered.data();
-    z.avail_in = uInt(filtered.size());
+    z.avail_in = uInt(filtered_size);
     z.next_out = band.deflated.data();
-    z.avail_out = uInt(band.deflated.size());
+    z.avail_out = uInt(room);
     const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-    band.deflated.resize(band.deflated.size() - z.avail_out);
+    band.deflated_size = room - z.avail_out;
     deflateEnd(&z);
 }
 
@@ -114,13 +159,16 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
     for (auto& t : workers) t.join();
 
     std::vector<uint8_t> idat = {0x78, 0x01};  // zlib header: deflate, 32 kB window, fastest
+    size_t idat_size = 2 + 4;
+    for (const Band& b : band) idat_size += b.deflated_size;
+    idat.reserve(idat_size);
     uLong adler = 1;
     for (const Band& b : band) {
         if (!b.ok) {
             sink.error = "compression failed";
             return false;
         }
-        idat.insert(idat.end(), b.deflated.begin(), b.deflated.end());
+        idat.insert(idat.end(), b.deflated.data(), b.deflated.data() + b.deflated_size);
         adler = adler32_combine(adler, b.adler, z_off_t(b.length));
     }
     put_u32(idat, uint32_t(adler));
@@ -193,8 +241,9 @@ public:
         return writer;
     }
 
-    std::shared_future<bool> push(std::string path, int width, int height, std::vector<uint8_t> rgba) {
-        Job job{std::move(path), width, height, std::move(rgba), {}};
+    std::shared_future<bool> push(std::string path, int width, int height, std::vector<uint8_t> rgba,
+                                  std::shared_ptr<const std::vector<uint8_t>> shared = nullptr) {
+        Job job{std::move(path), width, height, std::move(rgba), std::move(shared), {}};
         std::shared_future<bool> result = job.promise.get_future().share();
         if constexpr (!kWorkerThreads) {  // no writer thread: the picture is written now
             job.promise.set_value(write_job(job));
@@ -227,15 +276,22 @@ private:
         std::string path;
         int width, height;
         std::vector<uint8_t> rgba;
+        std::shared_ptr<const std::vector<uint8_t>> shared;  // or these, when set
         std::promise<bool> promise;
     };
 
-    static bool write_job(const Job& job) {
-        if (job.rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
+    // Writes the job's picture; then hands its shared pixels back (for the next capture, when the
+    // picture went meanwhile).
+    static bool write_job(Job& job) {
+        const std::vector<uint8_t>& rgba = job.shared ? *job.shared : job.rgba;
+        bool ok = false;
+        if (rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
             engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), "too few pixels");
-            return false;
+        } else {
+            ok = write_file(job.path, job.width, job.height, rgba.data());
         }
-        return write_file(job.path, job.width, job.height, job.rgba.data());
+        give_back_picture_buffer(std::move(job.shared));
+        return ok;
     }
 
     void run() {
@@ -269,6 +325,12 @@ bool save_png(const std::string& path, int width, int height, const uint8_t* rgb
 
 std::shared_future<bool> save_png_async(std::string path, int width, int height, std::vector<uint8_t> rgba) {
     return PictureWriter::get().push(std::move(path), width, height, std::move(rgba));
+}
+
+std::shared_future<bool> save_png_async(std::string path, int width, int height,
+                                        std::shared_ptr<const std::vector<uint8_t>> rgba) {
+    if (!rgba) rgba = std::make_shared<const std::vector<uint8_t>>();
+    return PictureWriter::get().push(std::move(path), width, height, {}, std::move(rgba));
 }
 
 void wait_for_png_writes() { PictureWriter::get().wait_all(); }

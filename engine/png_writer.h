@@ -5,6 +5,7 @@
 // a later picture of the same file always ends up on disk.
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace engine {
 // Queues the write of `rgba` (width * height * 4 bytes, rows from the top) to `path`.
 // The future answers what save_png would have returned.
 std::shared_future<bool> save_png_async(std::string path, int width, int height, std::vector<uint8_t> rgba);
+// The same for pixels that do not change (a capture's): read where they are, held until written.
+std::shared_future<bool> save_png_async(std::string path, int width, int height,
+                                        std::shared_ptr<const std::vector<uint8_t>> rgba);
 
 // Returns when every write queued so far is on disk (or has failed).
 void wait_for_png_writes();

@@ -47,7 +47,8 @@ bool RenderTarget::save_to_file(const std::string& file_name) {
     }
     const std::string dir = SettingsStore::shared()->dir();
     const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + file_name;
-    pending_ = save_png_async(path, texture_->width(), texture_->height(), texture_->pixels());
+    // The picture's own pixels, no copy on the frame.
+    pending_ = save_png_async(path, texture_->width(), texture_->height(), texture_->shared_pixels());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -394,7 +395,7 @@ std::vector<uint8_t> SdlCanvas::read_pixels() {
     flush();
     const int w = pixel_width(), h = pixel_height();
     if (w <= 0 || h <= 0) return {};
-    std::vector<uint8_t> px(size_t(w) * h * 4);
+    std::vector<uint8_t> px = take_picture_buffer(size_t(w) * h * 4);  // every byte is written below
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
         engine::log("Cannot read back the picture: %s", SDL_GetError());
         return {};
@@ -457,7 +458,12 @@ void SdlCanvas::add_image(const Texture& tex, SDL_Texture* sdl, Blend blend, Vec
     int count = 4;
     if (shape && see_through_adds_nothing) corners = shape->outline, count = shape->outline_count;
     if (count == 0) return;  // nothing of it shows
-    WaitingImage w{sdl, blend, int(waiting_vertices_.size()), 0, 0, 0, 0, false, false, {}};
+    // A picture opaque to its every texel, drawn unfaded, covers what lies beneath whatever the
+    // blending: drawn without it, the picture is the same and the rasterizer reads nothing back.
+    const bool opaque_all_over = shape && shape->has_core && shape->core_min.x <= 0 && shape->core_min.y <= 0 &&
+                                 shape->core_max.x >= 1 && shape->core_max.y >= 1;
+    const Blend drawn_with = blend == Blend::Alpha && c.a == 255 && opaque_all_over ? Blend::None : blend;
+    WaitingImage w{sdl, drawn_with, int(waiting_vertices_.size()), 0, 0, 0, 0, false, false, {}};
     const SDL_Color color = sdl_color(c);
     for (const Vec2 t : uv) {
         const Vec2 p = at(t);

@@ -9,6 +9,12 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <unordered_set>
 
 #include "engine/file_reading.h"
@@ -56,10 +62,27 @@ std::string join_path(const std::string& dir, const std::string& file) {
     return dir + "/" + file;
 }
 
+// The PNG files below `dir`, by their names relative to it, sorted.
+std::vector<std::string> pictures_in(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        files.push_back(std::filesystem::relative(it->path(), dir, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder)
-    : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)), placeholder_(placeholder) {}
+    : width_(width),
+      height_(height),
+      rgba_(std::make_shared<std::vector<uint8_t>>(std::move(rgba))),
+      name_(std::move(name)),
+      placeholder_(placeholder) {}
 
 const Silhouette& Texture::find_silhouette() const {
     if (!has_silhouette_) {
@@ -73,22 +96,70 @@ const Silhouette& Texture::find_silhouette() const {
 }
 
 void Texture::release_pixels() {
-    if (!source_.empty() && !placeholder_) std::vector<uint8_t>().swap(rgba_);
+    if (!source_.empty() && !placeholder_) rgba_ = std::make_shared<std::vector<uint8_t>>();
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
-    if (rgba_.empty() && !source_.empty() && width_ > 0 && height_ > 0) {
+    if (rgba_->empty() && !source_.empty() && width_ > 0 && height_ > 0) {
         std::vector<uint8_t> bytes;
         TexturePtr again;
         if (read_whole_file(source_, bytes) == ReadResult::Ok) again = decode_image(bytes.data(), bytes.size(), name_);
-        if (again && again->width() == width_ && again->height() == height_) rgba_ = again->pixels();
-        else rgba_.assign(size_t(width_) * height_ * 4, 0);  // the file changed under us: show nothing
+        if (again && again->width() == width_ && again->height() == height_) rgba_ = again->rgba_;
+        else rgba_->assign(size_t(width_) * height_ * 4, 0);  // the file changed under us: show nothing
     }
+    return *rgba_;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> Texture::shared_pixels() const {
+    pixels();
     return rgba_;
+}
+
+namespace {
+
+// Buffers of big pictures (captures) left by textures that went: a few are kept for the next
+// capture. Smaller ones go back to the allocator as usual.
+constexpr size_t kPooledPictureBytes = 1u << 20;
+constexpr size_t kPooledPictures = 2;
+
+struct PictureBuffers {
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> kept;
+};
+
+PictureBuffers& picture_buffers() {
+    static auto* pool = new PictureBuffers;  // textures die until the very end of the process
+    return *pool;
+}
+
+}  // namespace
+
+void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels) {
+    if (!pixels || pixels.use_count() != 1 || pixels->size() < kPooledPictureBytes) return;
+    PictureBuffers& pool = picture_buffers();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    // Nobody else holds it: its bytes may be taken.
+    if (pool.kept.size() < kPooledPictures) pool.kept.push_back(std::move(const_cast<std::vector<uint8_t>&>(*pixels)));
+}
+
+std::vector<uint8_t> take_picture_buffer(size_t bytes) {
+    {
+        PictureBuffers& pool = picture_buffers();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        for (auto it = pool.kept.begin(); it != pool.kept.end(); ++it)
+            if (it->size() == bytes) {
+                std::vector<uint8_t> found = std::move(*it);
+                pool.kept.erase(it);
+                return found;
+            }
+    }
+    return std::vector<uint8_t>(bytes);
 }
 
 Texture::~Texture() {
     if (backend && backend_free) backend_free(backend);
+    // Only pictures made in memory (captures): the cache's own come and go with their screens.
+    if (source_.empty() && !placeholder_) give_back_picture_buffer(std::move(rgba_));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -122,6 +193,15 @@ struct TextureCache::Impl {
         textures[file] = std::move(tex);
         reserved -= reservation;
     }
+
+    // The keeping policy (see screen_changed).
+    std::string screen;  // the screen on stage
+    std::unordered_map<std::string, std::unordered_set<std::string>> used_by;      // pictures each screen loaded
+    std::unordered_map<std::string, std::unordered_set<std::string>> followed_by;  // screens seen after each
+    std::unordered_set<std::string> building;  // loaded while the next scene is built
+    bool scene_building = false;
+    std::unordered_set<std::string> ahead;  // decoded ahead, no screen has used them yet
+    bool decoding_ahead = false;
 
     ~Impl() {
         {
@@ -197,6 +277,10 @@ struct TextureCacheAccess {
     }
 
     static void worker(TextureCache::Impl* impl, std::string dir) {
+#if defined(__linux__)
+        // Behind the frame loop: on a busy machine the frame gets the core first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
         std::unique_lock<std::mutex> lock(impl->mutex);
         while (!impl->stopping && !impl->queue.empty()) {
             std::string file = std::move(impl->queue.front());
@@ -230,6 +314,10 @@ TexturePtr TextureCache::load(const std::string& file) {
     {
         std::unique_lock<std::mutex> lock(impl.mutex);
         if (impl.requested_set.insert(file).second) requested_.push_back(file);
+        // While a scene is being built, what it loads is its own, not the screen's on stage.
+        if (impl.scene_building) impl.building.insert(file);
+        else impl.used_by[impl.screen].insert(file);
+        impl.ahead.erase(file);
         for (;;) {
             auto it = impl.textures.find(file);
             if (it != impl.textures.end()) return it->second;
@@ -256,11 +344,13 @@ TexturePtr TextureCache::load(const std::string& file) {
     return tex;
 }
 
-void TextureCache::preload(const std::vector<std::string>& files) {
+void TextureCache::preload(const std::vector<std::string>& files) { start_decoding(files, true); }
+
+void TextureCache::start_decoding(const std::vector<std::string>& files, bool requested) {
     Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     for (const auto& file : files) {
-        if (impl.requested_set.insert(file).second) requested_.push_back(file);
+        if (requested && impl.requested_set.insert(file).second) requested_.push_back(file);
         if (impl.textures.count(file) || impl.in_flight.count(file)) continue;
         impl.in_flight.insert(file);
         impl.queue.push_back(file);
@@ -293,16 +383,60 @@ bool TextureCache::decode_queued() {
     return true;
 }
 
-void TextureCache::preload_folder() {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(asset_dir_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        files.push_back(std::filesystem::relative(it->path(), asset_dir_, ec).generic_string());
+void TextureCache::preload_folder() { preload(pictures_in(asset_dir_)); }
+
+void TextureCache::decode_ahead_folder() {
+    const std::vector<std::string> files = pictures_in(asset_dir_);
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->decoding_ahead = true;
+        for (const auto& f : files)
+            if (!impl_->textures.count(f) && !impl_->in_flight.count(f) && !impl_->requested_set.count(f)) {
+                impl_->ahead.insert(f);
+                wanted.push_back(f);
+            }
     }
-    std::sort(files.begin(), files.end());
-    preload(files);
+    start_decoding(wanted, false);
+}
+
+void TextureCache::scene_begins() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->building.clear();
+    impl_->scene_building = true;
+}
+
+void TextureCache::screen_changed(const std::string& screen) {
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        Impl& impl = *impl_;
+        const std::string from = impl.screen;
+        if (!from.empty()) impl.followed_by[from].insert(screen);
+        if (impl.scene_building) impl.used_by[screen].insert(impl.building.begin(), impl.building.end());
+        impl.building.clear();
+        impl.scene_building = false;
+        impl.screen = screen;
+        // This screen's, the one it came from (the way back), and those of the screens seen after it.
+        std::unordered_set<std::string> keep = impl.used_by[screen];
+        if (from != screen) keep.insert(impl.used_by[from].begin(), impl.used_by[from].end());
+        for (const auto& next : impl.followed_by[screen]) {
+            const auto& files = impl.used_by[next];
+            keep.insert(files.begin(), files.end());
+        }
+        for (auto it = impl.textures.begin(); it != impl.textures.end();) {
+            if (it->second.use_count() == 1 && !keep.count(it->first) && !impl.ahead.count(it->first))
+                it = impl.textures.erase(it);
+            else
+                ++it;
+        }
+        if (impl.decoding_ahead) {
+            for (const auto& f : keep)
+                if (!impl.textures.count(f) && !impl.in_flight.count(f)) wanted.push_back(f);
+            std::sort(wanted.begin(), wanted.end());
+        }
+    }
+    if (!wanted.empty()) start_decoding(wanted, false);
 }
 
 void TextureCache::release_unused() {
@@ -323,6 +457,13 @@ void TextureCache::clear() {
     impl_->textures.clear();
     impl_->requested_set.clear();
     impl_->reported.clear();
+    impl_->screen.clear();
+    impl_->used_by.clear();
+    impl_->followed_by.clear();
+    impl_->building.clear();
+    impl_->scene_building = false;
+    impl_->ahead.clear();
+    impl_->decoding_ahead = false;
     requested_.clear();
 }
 

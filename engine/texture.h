@@ -25,6 +25,9 @@ public:
     // The decoded pixels. A picture read from a file may have let them go once a canvas holds
     // its own copy (release_pixels); asking for them then reads the file again.
     const std::vector<uint8_t>& pixels() const;
+    // The same pixels, kept alive for as long as the caller holds them (a picture being written
+    // to a file while the texture may go).
+    std::shared_ptr<const std::vector<uint8_t>> shared_pixels() const;
     // The file the picture was read from, so that its pixels can be read again; empty for
     // pictures made in memory (captures, text, embedded particle images), which keep theirs.
     void set_source(std::string path) { source_ = std::move(path); }
@@ -45,7 +48,7 @@ public:
 
 private:
     int width_, height_;
-    mutable std::vector<uint8_t> rgba_;
+    mutable std::shared_ptr<std::vector<uint8_t>> rgba_;  // never null
     std::string source_;
     std::string name_;
     bool placeholder_;
@@ -54,6 +57,14 @@ private:
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
+
+// A buffer of `bytes` for a picture about to be written over in full (a capture read back from
+// the canvas): a picture-sized buffer that a texture gone before left behind, when there is one,
+// so that the frame neither waits for fresh pages from the system nor clears bytes it overwrites.
+// Its contents are whatever was there.
+std::vector<uint8_t> take_picture_buffer(size_t bytes);
+// Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
+void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
 
 // One decode per file name. A missing, empty or broken file, or one that is no file at all (a
 // directory, a pipe), is logged once (naming the file and what is wrong) and replaced by a visible
@@ -74,11 +85,26 @@ public:
     // Decodes every picture of the asset folder on worker threads (while the loading screen plays),
     // so that no later screen decodes on the frame loop.
     void preload_folder();
+    // Decodes, on worker threads of low priority, every picture of the asset folder that is not
+    // in the cache yet; each is kept until a screen has used it (the window front-end starts this
+    // once its first frame is on screen).
+    void decode_ahead_folder();
     // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
     // queue: this decodes the next one on the calling thread. False when none is waiting.
     bool decode_queued();
     // Drops every texture that nothing but the cache refers to.
     void release_unused();
+
+    // The keeping policy, driven by the director. A scene began to be built: the pictures loaded
+    // from now until it takes the stage are its own.
+    void scene_begins();
+    // `screen` took the stage, its predecessor has gone. The cache learns which pictures each
+    // screen uses and which screens follow which; it lets go of every picture that nothing holds,
+    // except those of this screen, of the one it came from (the way back) and of the screens seen
+    // to follow it, and those decoded ahead and not used yet. With decoding ahead started, the
+    // pictures of the screens that may follow and are not in the cache are decoded again on the
+    // workers.
+    void screen_changed(const std::string& screen);
     // Drops everything (tests).
     void clear();
 
@@ -97,6 +123,8 @@ public:
 
 private:
     TextureCache() = default;
+    // Queues files for the workers; `requested` counts them as asked for (preload).
+    void start_decoding(const std::vector<std::string>& files, bool requested);
     struct Impl;
     std::string asset_dir_ = "assets";
     std::vector<std::string> requested_;

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The benchmark suite that holds the game to its frame budget. Builds the benchmarks and the game
 # (Release, in build-bench/), runs every goal's measurement, and ends with one line per goal:
-#   goal NAME: MEASURED (target TARGET) met|missed
-# Ratios are measured side by side in one run, with the two sides' repetitions interleaved, and
-# reported as medians. Runs in a few minutes; not part of the tests.
+#   goal NAME: MEASURED (target TARGET) met|missed (load X.XX)
+# X.XX is the one-minute load average when the goal was measured. Goals about the player's
+# window are measured on the game itself in its window, under an X server of our own (Xvfb,
+# OpenGL on Mesa's software rasterizer), set up as the program sets itself up; the same
+# measurements headless are shown beside them ("beside NAME: ..."). Ratios are measured side by
+# side in one run, with the two sides' repetitions interleaved, and reported as medians. Runs in a
+# few minutes; not part of the tests.
 #
 #   scripts/bench.sh              every goal
 #   scripts/bench.sh capture ...  only the goals named
 # BENCH_REPS=N sets the repetitions per measurement (more: steadier, slower).
+# BENCH_CPUS=LIST runs every measurement on those cores only (taskset -c LIST), away from the
+# cores that other work on the machine keeps busy.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,19 +26,27 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 export SDL_AUDIODRIVER=dummy
 
-ALL_GOALS=(engine-overhead peer-sprites capture startup growth frame-budget memory web)
-TARGETS=(bench_draw_overhead bench_peer_sprites bench_capture bench_startup bench_growth bench_tour)
+ALL_GOALS=(engine-overhead peer-sprites core-update capture startup growth frame-budget memory web)
+TARGETS=(bench_draw_overhead bench_peer_sprites bench_engine_frame bench_capture bench_startup bench_growth bench_tour
+  bench_window_play)
+PIN=()
+if [ -n "${BENCH_CPUS:-}" ]; then
+  PIN=(taskset -c "$BENCH_CPUS")
+fi
 
 # --- helpers ---------------------------------------------------------------------------------------
 
 note() { printf '\n== %s\n' "$*"; }
+
+load_now() { cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?"; }
 
 # Records a goal line (and shows it at once).
 record() {
   echo "$1" | tee -a "$RESULTS"
 }
 
-# Runs a benchmark binary, its output to the console and to a log; keeps its goal lines.
+# Runs a benchmark binary (on the cores of BENCH_CPUS), its output to the console and to a log;
+# keeps its goal lines and the figures shown beside them. Fails when it reported no goal line.
 run_bench() {
   local name=$1
   shift
@@ -40,13 +54,13 @@ run_bench() {
   if [ ! -x "$1" ]; then
     return 1
   fi
-  "$@" 2>&1 | grep -v "^Setting vertical sync not supported" | tee "$log"
-  grep '^goal ' "$log" >> "$RESULTS"
+  "${PIN[@]}" "$@" 2>&1 | grep -v "^Setting vertical sync not supported" | tee "$log"
+  grep -E '^(goal|beside) ' "$log" >> "$RESULTS"
   grep -q '^goal ' "$log"
 }
 
 not_measured() {  # NAME TARGET WHY
-  record "goal $1: not measured yet: $3 (target $2) missed"
+  record "goal $1: not measured yet: $3 (target $2) missed (load $(load_now))"
 }
 
 XVFB_PID=""
@@ -105,44 +119,78 @@ goal_peer_sprites() {
     not_measured peer-sprites "<= 1.00 of SFML's time" "bench_peer_sprites did not run"
 }
 
+goal_core_update() {
+  note "core-update: one frame's update of 2,000 nodes, 2,000 running actions and 500 timers"
+  run_bench core-update "$BIN/bench_engine_frame" || not_measured core-update "< 0.5 ms" "bench_engine_frame did not run"
+}
+
+# The game in its window plays the whole tour: frame-budget and memory come from one run.
+WINDOW_PLAYED=""
+window_play() {
+  [ -n "$WINDOW_PLAYED" ] && return 0
+  WINDOW_PLAYED=1
+  if ! start_xvfb; then
+    not_measured frame-budget "no frame over 16.7 ms after the loading screen" "no Xvfb"
+    not_measured memory "<= 1.5" "no Xvfb"
+    return
+  fi
+  with_display run_bench window-play "$BIN/bench_window_play" play || {
+    not_measured frame-budget "no frame over 16.7 ms after the loading screen" "bench_window_play did not run"
+    not_measured memory "<= 1.5" "bench_window_play did not run"
+  }
+}
+
 goal_capture() {
-  note "capture: the photo view's capture frame and the time until Image_Save.png is whole on disk"
-  start_xvfb || true
+  note "capture: the game's photo view in its window: the capture frame, Image_Save.png whole on disk, the first capture"
+  if start_xvfb; then
+    with_display run_bench capture "$BIN/bench_window_play" capture || {
+      not_measured capture-frame "<= 8 ms" "bench_window_play did not run"
+      not_measured capture-file "<= 16.7 ms after the capture frame began" "bench_window_play did not run"
+      not_measured capture-first "like any other" "bench_window_play did not run"
+    }
+  else
+    not_measured capture-frame "<= 8 ms" "no Xvfb"
+    not_measured capture-file "<= 16.7 ms after the capture frame began" "no Xvfb"
+    not_measured capture-first "like any other" "no Xvfb"
+  fi
+  note "capture beside: a photo-like scene of our own, headless and in a window"
   if [ -n "$XVFB_DISPLAY" ]; then
-    with_display run_bench capture "$BIN/bench_capture"
+    with_display run_bench capture-scene "$BIN/bench_capture"
   else
     env -u DISPLAY "$BIN/bench_capture"
-  fi || not_measured capture "frame <= 16.7 ms" "bench_capture did not run"
+  fi
 }
 
 goal_startup() {
   note "startup: process start to the first drawn frame of the loading screen"
   if [ ! -x "$BUILD/glowup" ]; then
-    not_measured startup "<= 300 ms" "build/glowup does not build yet (screens not on main)"
+    not_measured startup "<= 200 ms" "build/glowup does not build"
     return
   fi
   start_xvfb || true
   with_display run_bench startup "$BIN/bench_startup" "$BUILD/glowup" "$XVFB_DISPLAY" ||
-    not_measured startup "<= 300 ms" "bench_startup did not run"
+    not_measured startup "<= 200 ms" "bench_startup did not run"
 }
 
-# The three goals below play the game's screens; they need every screen.
 goal_growth() {
-  note "growth: frame cost after long play against the same screen fresh"
-  run_bench growth "$BIN/bench_growth" ||
-    not_measured growth "<= 1.05" "bench_growth did not build or run (screens on main?)"
+  note "growth: the drawn frame and the process's memory after long play on each activity, against the same screen fresh"
+  start_xvfb || true
+  with_display run_bench growth "$BIN/bench_growth" ||
+    not_measured growth "<= 1.05" "bench_growth did not build or run"
 }
 
 goal_frame_budget() {
-  note "frame-budget: the full tour, game+engine time of every frame"
-  run_bench frame-budget "$BIN/bench_tour" budget ||
-    not_measured frame-budget "no frame over 16.7 ms of game+engine time" "bench_tour did not build or run (screens on main?)"
+  note "frame-budget: the game in its window playing the whole tour, every frame drawn and presented"
+  window_play
+  note "frame-budget beside: the tour headless, game+engine time of every frame"
+  run_bench frame-budget-headless "$BIN/bench_tour" budget
 }
 
 goal_memory() {
-  note "memory: peak RSS of the full tour against the decoded size of the textures alive then"
-  run_bench memory "$BIN/bench_tour" memory ||
-    not_measured memory "<= 1.5" "bench_tour did not build or run (screens on main?)"
+  note "memory: peak RSS of the game in its window playing the whole tour, against the decoded textures alive then"
+  window_play
+  note "memory beside: the tour headless"
+  run_bench memory-headless "$BIN/bench_tour" memory
 }
 
 goal_web() {
@@ -182,5 +230,6 @@ for g in "${goals[@]}"; do
 done
 stop_xvfb
 
-note "goals ($(nproc) cores, $(($(date +%s) - started)) s)"
-cat "$RESULTS"
+note "goals ($(nproc) cores${BENCH_CPUS:+, measured on cores $BENCH_CPUS}, $(($(date +%s) - started)) s)"
+grep '^beside ' "$RESULTS"
+grep '^goal ' "$RESULTS"

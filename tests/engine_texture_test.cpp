@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <thread>
 #include <zlib.h>
 
@@ -312,6 +313,70 @@ TEST_F(TextureFiles, ClearWaitsForPreloadsAndForgetsEverything) {
     EXPECT_EQ(cache.decoded_bytes(), 0u);
     EXPECT_TRUE(cache.requested().empty());
     EXPECT_EQ(cache.load("p3.png")->width(), 16);
+}
+
+// ---- which pictures the cache keeps across screens ----------------------------------------------
+
+// Screens A and B, each with a picture of its own that nothing but the cache holds once it is
+// built, and one that a node of it keeps holding ("held"). Each row is a scene change and which
+// pictures are still decoded after it.
+struct KeepStep {
+    const char* screen;          // the screen that takes the stage
+    const char* builds;          // loaded while it is built (empty: nothing new)
+    std::vector<const char*> kept;
+};
+
+TEST_F(TextureFiles, AtASceneChangeThePicturesOfNoScreenNearGo) {
+    // Sides of different lengths: the decoded bytes tell which pictures are there.
+    const std::map<std::string, int> side = {{"a.png", 1}, {"b.png", 2}, {"c.png", 3}, {"d.png", 4}, {"held.png", 6}};
+    for (const auto& [f, n] : side) write_png(f, n, n, pattern(n, n));
+    auto& cache = TextureCache::get();
+    TexturePtr held = cache.load("held.png");  // a node of the first screen keeps it
+    const std::vector<KeepStep> steps = {
+        {"A", "a.png", {"a.png", "held.png"}},
+        // B is new: A's picture stays for the way back.
+        {"B", "b.png", {"a.png", "b.png", "held.png"}},
+        // Back to A: B has been seen to follow A, so B's picture stays for it.
+        {"A", "a.png", {"a.png", "b.png", "held.png"}},
+        // C follows A: A's stays for the way back; B's goes, nothing says B comes after C.
+        {"C", "c.png", {"a.png", "c.png", "held.png"}},
+        // D follows C: only C's and D's own, and the held one.
+        {"D", "d.png", {"c.png", "d.png", "held.png"}},
+    };
+    for (const KeepStep& step : steps) {
+        SCOPED_TRACE(step.screen);
+        cache.scene_begins();
+        cache.load(step.builds);
+        cache.screen_changed(step.screen);
+        size_t bytes = 0;
+        for (const char* f : step.kept) bytes += size_t(side.at(f) * side.at(f) * 4);
+        EXPECT_EQ(cache.decoded_bytes(), bytes);
+    }
+}
+
+TEST_F(TextureFiles, PicturesDecodedAheadStayUntilAScreenHasUsedThem) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back("ahead " + std::to_string(i) + ".png");
+        write_png(files.back(), 8, 8, pattern(8, 8));
+    }
+    auto& cache = TextureCache::get();
+    cache.screen_changed("loading");
+    cache.decode_ahead_folder();
+    const size_t all = files.size() * 8 * 8 * 4;
+    for (int i = 0; i < 500 && cache.decoded_bytes() < all; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(cache.decoded_bytes(), all) << "the workers did not finish";
+    EXPECT_TRUE(cache.requested().empty()) << "decoding ahead is not asking";
+    cache.screen_changed("menu");
+    EXPECT_EQ(cache.decoded_bytes(), all) << "none used yet: all kept";
+    // The menu uses two of them: kept on the next screen (the way back), let go on the one after.
+    cache.load(files[0]);
+    cache.load(files[1]);
+    cache.screen_changed("levels");
+    EXPECT_EQ(cache.decoded_bytes(), all);
+    cache.screen_changed("spa");
+    EXPECT_EQ(cache.decoded_bytes(), all - 2 * 8 * 8 * 4);
+    EXPECT_EQ(cache.load(files[0])->pixels(), pattern(8, 8)) << "a picture let go reads again";
 }
 
 // ---- pictures written to files ----------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "engine/texture.h"
 #include "platform/desktop_host.h"
 #include "platform/fixed_step.h"
+#include "platform/game_window.h"
 #include "platform/runner/monkey.h"
 #include "platform/runner/options.h"
 #include "platform/runner/runner.h"
@@ -169,6 +170,7 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
                 tell_first_frame();
                 return 0;
             }
+            decode_ahead_after_first_frame();
         }
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         const double wait = clock.until_next() - spent;
@@ -219,30 +221,10 @@ int main(int argc, char** argv) {
         if (SDL_Init(0) != 0) std::fprintf(stderr, "glowup: %s\n", SDL_GetError());
         install_desktop_host(o.host_scale, nullptr);
         Director::get().set_audio(std::make_unique<engine::RecordingAudio>());
-    } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "glowup: no display (%s); try --headless or --tour DIR\n", SDL_GetError());
-            return 2;
-        }
     }
 
     SDL_Window* window = nullptr;
-    if (!o.headless) {
-        SDL_DisplayMode mode{};
-        int h = static_cast<int>(kDesignSize.height);
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0 && mode.h - 100 < h) h = mode.h - 100;
-        window = SDL_CreateWindow("Glowup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h * 3 / 4, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window) {
-            std::fprintf(stderr, "glowup: cannot open a window (%s)\n", SDL_GetError());
-            return 2;
-        }
-        install_desktop_host(o.host_scale, window);
-        // In real time, the pictures are decoded off the frame loop while the loading screen plays,
-        // so that no later screen stutters. Headless frames wait for nobody and decode on demand.
-        engine::TextureCache::get().preload_folder();
-        Director::get().set_audio(engine::make_sdl_audio(engine::TextureCache::get().asset_dir()));
-    }
+    if (!o.headless && !(window = open_game_window(o.host_scale))) return 2;
 
     GameApp* app = glowup_native_entry();
     app->init_surface_attributes();

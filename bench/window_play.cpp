@@ -1,0 +1,307 @@
+// The game in its window, as the player runs it: the program's own start (allocator setting,
+// window, host, sound, pictures decoded ahead once the first frame is on screen), the window's
+// canvas (without waiting for the display's refresh, so that a frame's time is its work), every
+// frame stepped, drawn and presented. Plays the whole tour (every screen and
+// activity), or starts the game and takes pictures on its photo view as a child does (camera,
+// close, camera ...), the first of them the run's first capture.
+//   bench_window_play play|capture
+// Needs an X server (DISPLAY); scripts/bench.sh starts an Xvfb. Reports these goals, the first two
+// from "play", the others from "capture":
+//   frame-budget  every frame after the loading screen, update, drawing and present, against 16.7 ms
+//   memory        the peak resident size of the process against the decoded size of the
+//                 textures alive at that moment
+//   capture-frame the frame that takes the picture, against 8 ms
+//   capture-file  the time from that frame's start until "Image_Save.png" is whole on disk
+//                 (it appears under its name only when whole), against 16.7 ms
+//   capture-first the run's first capture against the others
+// A probe node outside every scene is called by the scheduler once per frame: it draws and
+// presents the frame (as the window's loop does after each step), and the time between two calls
+// is one frame as the player gets it.
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "app/globals.h"
+#include "app/scene_factories.h"
+#include "app/screen.h"
+#include "bench/goal.h"
+#include "engine/allocator_tuning.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/png_writer.h"
+#include "engine/sdl_canvas.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+#include "platform/game_window.h"
+#include "platform/runner/tour.h"
+#include "screens/photo/photo_view_playarea.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kBudgetMs = 1000.0 / 60;
+
+std::string screen_name() {
+    Node* s = Director::get().running_scene();
+    if (!s || s->children().empty()) return "(none)";
+    return s->children().front()->type_name();
+}
+
+struct Frame {
+    double ms;
+    std::string screen;
+};
+
+class Window {
+public:
+    explicit Window(SDL_Window* w) : canvas_(SdlCanvas::for_window(w, false)) {
+        Director::get().set_canvas(canvas_.get());
+    }
+    bool ok() const { return canvas_ != nullptr; }
+    // What the window's loop does after each step.
+    void draw_and_present() {
+        canvas_->clear({0, 0, 0, 255});
+        Director::get().draw(*canvas_);
+        canvas_->present();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        decode_ahead_after_first_frame();
+    }
+
+private:
+    std::unique_ptr<SdlCanvas> canvas_;
+};
+
+Vec2 seen_at(const Node* n) {
+    const Rect b = n->bounding_box();
+    const Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
+    return n->parent() ? n->parent()->to_world_space(mid) : mid;
+}
+
+struct Capture {
+    double frame_ms, step_ms, file_ms;  // step: the update, which takes the picture
+    bool whole;
+};
+
+// Three goals: the capture frame, the file, and the run's first capture against the others.
+void report_captures(const std::vector<Capture>& captures, const std::vector<double>& ordinary) {
+    if (captures.size() < 2) {
+        bench::goal("capture-frame", "not measured: no photo view", "<= 8 ms", false);
+        bench::goal("capture-file", "not measured: no photo view", "<= 16.7 ms after the capture frame began", false);
+        bench::goal("capture-first", "not measured: no photo view", "like any other", false);
+        return;
+    }
+    std::vector<double> frame, update, file;
+    bool whole = captures[0].whole;
+    for (size_t i = 1; i < captures.size(); ++i) {
+        frame.push_back(captures[i].frame_ms);
+        update.push_back(captures[i].step_ms);
+        file.push_back(captures[i].file_ms);
+        whole = whole && captures[i].whole;
+    }
+    for (size_t i = 0; i < captures.size(); ++i)
+        std::printf("capture %zu: frame %.2f ms (update %.2f ms, drawing and present the rest), file complete at %.2f ms%s\n",
+                    i + 1, captures[i].frame_ms, captures[i].step_ms, captures[i].file_ms,
+                    captures[i].whole ? "" : " (seen partly written)");
+    const std::string where = "window (Xvfb, OpenGL), the game's photo view, medians of " + std::to_string(frame.size());
+    bench::goal("capture-frame",
+                bench::fmt("%.1f", bench::median(frame)) + " ms (max " + bench::fmt("%.1f", bench::max_of(frame)) +
+                    "; its update, which takes the picture, " + bench::fmt("%.1f", bench::median(update)) +
+                    " ms); the view's other frames " + bench::fmt("%.1f", bench::median(ordinary)) + " ms; " + where,
+                "<= 8 ms", bench::median(frame) <= 8.0);
+    bench::goal("capture-file",
+                bench::fmt("%.1f", bench::median(file)) + " ms (max " + bench::fmt("%.1f", bench::max_of(file)) + ")" +
+                    (whole ? "" : ", FILE SEEN PARTLY WRITTEN") + "; " + where,
+                "<= 16.7 ms after the capture frame began", whole && bench::median(file) <= 16.7);
+    // Like any other: no slower than the slowest of the rest.
+    const Capture& first = captures[0];
+    const bool first_ok = first.frame_ms <= bench::max_of(frame) && first.file_ms <= bench::max_of(file);
+    bench::goal("capture-first",
+                "frame " + bench::fmt("%.1f", first.frame_ms) + " ms, file " + bench::fmt("%.1f", first.file_ms) +
+                    " ms; the others up to " + bench::fmt("%.1f", bench::max_of(frame)) + " and " +
+                    bench::fmt("%.1f", bench::max_of(file)) + " ms",
+                "like any other (within the slowest of the rest)", first_ok);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::tune_allocator_for_pictures();  // as the program's main() does
+    set_stderr_logging(false);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode != "play" && mode != "capture") {
+        std::fprintf(stderr, "usage: bench_window_play play|capture\n");
+        return 2;
+    }
+    const bool play_mode = mode == "play";
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        if (play_mode) {
+            bench::goal("frame-budget", "not measured: no DISPLAY", "no frame over 16.7 ms after the loading screen", false);
+            bench::goal("memory", "not measured: no DISPLAY", "<= 1.5", false);
+        } else {
+            report_captures({}, {});
+        }
+        return 0;
+    }
+    const std::string root = "/tmp/glowup_bench_window_" + std::to_string(getpid());
+    std::filesystem::create_directories(root + "/data");
+    SettingsStore::shared()->open(root + "/data");
+    TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
+    SDL_Window* sdl_window = open_game_window(1.0f);
+    if (!sdl_window) return 2;
+    Window window(sdl_window);
+    if (!window.ok()) return 2;
+
+    GameApp* app = glowup_native_entry();
+    app->init_surface_attributes();
+    app->did_finish_launching();
+
+    std::vector<Frame> frames;
+    size_t peak_rss = 0, decoded_at_peak = 0, first_rss = 0;
+    std::string screen_at_peak;
+    double last = 0;
+    bool measuring = true;
+    Node* probe = Node::create();
+    probe->retain();
+    Director::get().scheduler().schedule_every_frame(probe, "bench probe", [&](float) {
+        if (!measuring) return;
+        window.draw_and_present();
+        const double t = bench::now_s();
+        if (last > 0) frames.push_back({(t - last) * 1e3, screen_name()});
+        const size_t rss = bench::resident_bytes();
+        if (!first_rss) first_rss = rss;
+        if (rss > peak_rss) {
+            peak_rss = rss;
+            decoded_at_peak = TextureCache::get().decoded_bytes();
+            screen_at_peak = screen_name();
+        }
+        last = bench::now_s();  // the probe's own reading of the memory is not the game's
+    });
+
+    int status = 0;
+    if (play_mode) {
+        RunnerHooks hooks;
+        hooks.shot = [](const std::string&) { return true; };  // the player takes no screen pictures
+        status = run_tour(root + "/pictures", hooks);
+    }
+
+    // The photo view, pictures taken one after another as a child does; the frames stepped, drawn
+    // and presented here one by one, as the window's loop does.
+    measuring = false;
+    std::vector<Capture> captures;
+    Director& d = Director::get();
+    photo_view_playarea* photo = nullptr;
+    double stepped = 0;  // when the last frame's step ended, before it was drawn
+    auto frame = [&] {
+        const double t0 = bench::now_s();
+        d.step(1.0 / 60);
+        stepped = bench::now_s();
+        window.draw_and_present();
+        return t0;
+    };
+    std::vector<double> ordinary;  // the photo view's other frames, popup open or closed
+    auto frames_for = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const double t0 = frame();
+            if (photo) ordinary.push_back((bench::now_s() - t0) * 1e3);
+        }
+    };
+    if (!play_mode) {
+        frames_for(int(10.5 * 60));  // the loading screen, then the main menu
+        // As the level selection opens the photo view.
+        pass_dress_count = pass_earing_count = pass_hair_count = 10;
+        pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+        d.replace_scene(make_photo_scene());
+        frames_for(90);
+        photo = dynamic_cast<photo_view_playarea*>(running_screen());
+    }
+    const std::string saved = root + "/data/Image_Save.png";
+    const int kCaptures = bench::reps(12);
+    for (int i = 0; photo && i < kCaptures; ++i) {
+        std::remove(saved.c_str());
+        ImageNode* before = photo->snapshot;
+        d.dispatcher().touch_began(1, seen_at(photo->camera_button));
+        d.dispatcher().touch_ended(1, seen_at(photo->camera_button));
+        // Frames until the one that takes the picture.
+        double began = 0, ended = 0;
+        for (int f = 0; f < 10 && photo->snapshot == before; ++f) {
+            began = frame();
+            ended = bench::now_s();
+        }
+        if (photo->snapshot == before) break;
+        struct stat st {};
+        while (stat(saved.c_str(), &st) != 0 && bench::now_s() - began < 2) usleep(50);
+        const double file_ms = (bench::now_s() - began) * 1e3;
+        wait_for_png_writes();
+        struct stat again {};
+        const bool whole = stat(saved.c_str(), &again) == 0 && st.st_size > 0 && again.st_size == st.st_size;
+        captures.push_back({(ended - began) * 1e3, (stepped - began) * 1e3, file_ms, whole});
+        frames_for(60);
+        if (photo->close_item) {
+            d.dispatcher().touch_began(1, seen_at(photo->close_item));
+            d.dispatcher().touch_ended(1, seen_at(photo->close_item));
+        }
+        frames_for(60);
+    }
+    d.scheduler().unschedule_all(probe);
+    probe->release();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+
+    if (!play_mode) {
+        report_captures(captures, ordinary);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    // --- frame budget: every frame after the loading screen -------------------------------------
+    size_t first_after_loading = 0;
+    while (first_after_loading < frames.size() && frames[first_after_loading].screen == "Loading_Screen")
+        ++first_after_loading;
+    std::vector<double> play;
+    std::vector<const Frame*> over;
+    for (size_t i = first_after_loading; i < frames.size(); ++i) {
+        play.push_back(frames[i].ms);
+        if (frames[i].ms > kBudgetMs) over.push_back(&frames[i]);
+    }
+    std::sort(over.begin(), over.end(), [](const Frame* a, const Frame* b) { return a->ms > b->ms; });
+    std::printf("window play: %zu frames after the loading screen (of %zu); over 16.7 ms:", play.size(), frames.size());
+    for (size_t i = 0; i < std::min<size_t>(10, over.size()); ++i)
+        std::printf(" %.1f ms (%s, frame %ld)", over[i]->ms, over[i]->screen.c_str(), long(over[i] - &frames[0]));
+    std::printf("\n");
+    if (status != 0 || play.empty()) {
+        bench::goal("frame-budget", "not measured: the tour stopped early (status " + std::to_string(status) + ")",
+                    "no frame over 16.7 ms after the loading screen", false);
+    } else {
+        bench::goal("frame-budget",
+                    "window (Xvfb, OpenGL): " + std::to_string(play.size()) + " frames after the loading screen, " +
+                        std::to_string(over.size()) + " over 16.7 ms, slowest " + bench::fmt("%.1f", bench::max_of(play)) +
+                        " ms" + (over.empty() ? "" : " on " + over[0]->screen) + ", median " +
+                        bench::fmt("%.2f", bench::median(play)) + " ms",
+                    "no frame over 16.7 ms after the loading screen, drawing included", over.empty());
+    }
+
+    // --- memory --------------------------------------------------------------------------------
+    const double ratio = decoded_at_peak ? double(peak_rss) / double(decoded_at_peak) : 0;
+    bench::goal("memory",
+                "window: peak RSS " + bench::fmt("%.1f", peak_rss / 1048576.0) + " MB on " + screen_at_peak + " against " +
+                    bench::fmt("%.1f", decoded_at_peak / 1048576.0) + " MB of decoded textures alive then: ratio " +
+                    bench::fmt("%.2f", ratio) + "; at the first frame " + bench::fmt("%.1f", first_rss / 1048576.0) +
+                    " MB; at the end " + bench::fmt("%.1f", bench::resident_bytes() / 1048576.0) +
+                    " MB with " + bench::fmt("%.1f", TextureCache::get().decoded_bytes() / 1048576.0) + " MB decoded",
+                "<= 1.5", decoded_at_peak && ratio <= 1.5);
+
+    std::fflush(stdout);
+    _exit(0);  // the game's singletons outlive main; the measurement is done
+}

@@ -1,0 +1,40 @@
+#include "platform/game_window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/design_space.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/texture.h"
+#include "platform/desktop_host.h"
+
+SDL_Window* open_game_window(float host_scale) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "glowup: no display (%s); try --headless or --tour DIR\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_DisplayMode mode{};
+    int h = static_cast<int>(kDesignSize.height);
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0 && mode.h - 100 < h) h = mode.h - 100;
+    SDL_Window* window = SDL_CreateWindow("Glowup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h * 3 / 4, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "glowup: cannot open a window (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    install_desktop_host(host_scale, window);
+    engine::Director::get().set_audio(engine::make_sdl_audio(engine::TextureCache::get().asset_dir()));
+    return window;
+}
+
+void decode_ahead_after_first_frame() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // In real time, the pictures are decoded on worker threads while the loading screen's ten
+    // seconds play, so that no later screen stutters; started only now, so that they do not
+    // hold up the first frame. Headless frames wait for nobody and decode on demand.
+    engine::TextureCache::get().decode_ahead_folder();
+}

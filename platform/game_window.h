@@ -1,0 +1,15 @@
+#pragma once
+// The game's window as the desktop program opens it, shared by the program and the benchmarks
+// that measure it (so that both run exactly the same set-up): SDL's video, audio and events, a
+// window of the desktop's height in the game's 3:4 shape, the host answering in it and the sound.
+// Pictures are read on demand until the first frame is on screen; then decode_ahead_after_first_frame
+// has the rest decoded off the frame loop while the loading screen plays.
+#include <string>
+
+struct SDL_Window;
+
+// Null, with a line on stderr, when there is no display or no window.
+SDL_Window* open_game_window(float host_scale);
+
+// Called by the front-end once its first frame is presented.
+void decode_ahead_after_first_frame();
