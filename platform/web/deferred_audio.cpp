@@ -48,3 +48,7 @@ void DeferredAudio::set_effects_volume(float v) {
 void DeferredAudio::stop_all_effects() {
     if (real_) real_->stop_all_effects();
 }
+
+void DeferredAudio::stop_effect(int id) {
+    if (real_) real_->stop_effect(id);
+}

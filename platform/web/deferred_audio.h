@@ -25,6 +25,7 @@ public:
     void set_effects_volume(float v) override;
     float effects_volume() const override { return effects_volume_; }
     void stop_all_effects() override;
+    void stop_effect(int id) override;
 
 private:
     std::string asset_dir_;
