@@ -74,6 +74,7 @@ ParticleEmitter::~ParticleEmitter() = default;
 
 bool ParticleEmitter::is_finished() const { return system_->finished(); }
 int ParticleEmitter::live_particles() const { return static_cast<int>(system_->count()); }
+size_t ParticleEmitter::held_bytes() const { return system_->held_bytes() + vertices_.capacity() * sizeof(ColoredVertex); }
 
 void ParticleEmitter::on_enter() {
     Node::on_enter();
@@ -86,6 +87,8 @@ void ParticleEmitter::tick(float dt) {
         // A spent effect stays where it is but costs nothing from now on: no update, no drawing.
         unschedule("particles");
         set_visible(false);
+        system_->release_pool();
+        std::vector<ColoredVertex>().swap(vertices_);
     }
 }
 

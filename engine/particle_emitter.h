@@ -33,6 +33,8 @@ public:
     const std::string& file() const { return file_; }
     bool is_finished() const;
     int live_particles() const;
+    // Bytes the effect holds for its particles and their drawing; none once it is spent.
+    size_t held_bytes() const;
     void on_enter() override;
     void draw(Canvas& canvas, const Affine& world) override;
     const char* type_name() const override { return "ParticleEmitter"; }

@@ -30,8 +30,9 @@ uint8_t to_byte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5
 
 ParticleSystem::ParticleSystem(ParticleConfigPtr config) : config_(std::move(config)) {
     if (!config_) return;
-    pool_.resize(static_cast<size_t>(std::clamp(config_->max_particles, 0, ParticleConfig::kMaxParticles)));
-    emitting_ = !pool_.empty();
+    pool_size_ = static_cast<size_t>(std::clamp(config_->max_particles, 0, ParticleConfig::kMaxParticles));
+    pool_.resize(pool_size_);
+    emitting_ = pool_size_ > 0;
 }
 
 void ParticleSystem::stop() { emitting_ = false; }
@@ -41,7 +42,14 @@ void ParticleSystem::reset() {
     emit_debt_ = 0;
     elapsed_ = 0;
     born_ = 0;
-    emitting_ = !pool_.empty();
+    pool_.resize(pool_size_);
+    emitting_ = pool_size_ > 0;
+}
+
+void ParticleSystem::release_pool() {
+    if (!finished()) return;
+    std::vector<Particle>().swap(pool_);
+    std::vector<float>().swap(cover_);
 }
 
 void ParticleSystem::update(float dt, Vec2 emitter) {

@@ -65,6 +65,11 @@ public:
     void stop();
     // Starts over: no particles, elapsed time 0, emitting again.
     void reset();
+    // Gives the particles' memory back once the emitter is finished (a screen may keep hundreds of
+    // spent effects); reset() takes it again.
+    void release_pool();
+    // Bytes the system holds for its particles.
+    size_t held_bytes() const { return pool_.capacity() * sizeof(Particle) + cover_.capacity() * sizeof(float); }
 
     // Still inside the effect's duration and not stopped.
     bool emitting() const { return emitting_; }
@@ -75,7 +80,7 @@ public:
 
     std::span<const Particle> particles() const { return {pool_.data(), count_}; }
     size_t count() const { return count_; }
-    size_t capacity() const { return pool_.size(); }
+    size_t capacity() const { return pool_size_; }
     // Particles born since creation or reset.
     uint64_t born() const { return born_; }
     // Null only for an emitter made without an effect.
@@ -97,6 +102,7 @@ private:
 
     ParticleConfigPtr config_;
     std::vector<Particle> pool_;
+    size_t pool_size_ = 0;  // the effect's maxParticles, capped
     size_t count_ = 0;
     double emit_debt_ = 0;  // particles owed by the rate, not yet emitted
     double elapsed_ = 0;

@@ -917,3 +917,40 @@ TEST_F(ParticlesTest, StockEffectsAreDrawnWhole) {
         d.reset();
     }
 }
+
+// A screen keeps every spent effect as a child (one more at every celebration): once an effect is
+// spent it holds nothing for its particles, so long play does not grow with the effects it left.
+TEST_F(ParticlesTest, ASpentEffectGivesItsParticlesMemoryBack) {
+    Director& d = Director::get();
+    d.reset();
+    Scene* scene = Scene::create();
+    d.run_with_scene(scene);
+    const std::string file = write("burst.plist", plist_text(base_rows({{"maxParticles", 500}, {"emissionRate", 600},
+                                                                        {"duration", 0.3}, {"particleLifespan", 0.4}})));
+    ParticleEmitter* e = ParticleEmitter::create(file);
+    e->set_position({384, 512});
+    scene->add_child(e);
+    d.step_frames(10);
+    TriangleCanvas canvas;
+    d.draw(canvas);
+    EXPECT_GT(e->live_particles(), 0);
+    EXPECT_GE(e->held_bytes(), 500 * sizeof(Particle));
+    d.step_frames(60);
+    ASSERT_TRUE(e->is_finished());
+    EXPECT_EQ(e->held_bytes(), 0u);
+    EXPECT_EQ(e->parent(), scene) << "the spent effect stays where it is";
+    d.reset();
+
+    // The system itself: released once finished, it takes its pool again when it starts over.
+    ParticleSystem sys(effect({{"emissionRate", 60}, {"duration", 0.2}, {"particleLifespan", 0.2}, {"maxParticles", 40}}));
+    sys.release_pool();
+    EXPECT_GT(sys.held_bytes(), 0u) << "a running system keeps its pool";
+    run(sys, 60);
+    ASSERT_TRUE(sys.finished());
+    sys.release_pool();
+    EXPECT_EQ(sys.held_bytes(), 0u);
+    sys.reset();
+    EXPECT_EQ(sys.capacity(), 40u);
+    run(sys, 6);
+    EXPECT_GT(sys.count(), 0u);
+}
