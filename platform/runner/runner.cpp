@@ -6,16 +6,6 @@
 #include "engine/director.h"
 #include "platform/runner/finger.h"
 
-namespace {
-
-std::string forgotten(const ScriptLog& log) {
-    const size_t n = log.forgotten();
-    if (n == 0) return "";
-    return " (" + std::to_string(n) + " older lines since the last expect-log were not kept)";
-}
-
-}  // namespace
-
 RunResult run_script(const std::vector<ScriptCommand>& commands, ScriptLog& log, const RunnerHooks& hooks) {
     using Op = ScriptCommand::Op;
     Finger finger;
@@ -36,18 +26,15 @@ RunResult run_script(const std::vector<ScriptCommand>& commands, ScriptLog& log,
             if (!hooks.shot || !hooks.shot(c.text)) return fail("could not save the frame to '" + c.text + "'");
             break;
         case Op::ExpectLog:
-            if (!log.take(c.text)) return fail("expected the log line \"" + c.text + "\"" + forgotten(log));
-            break;
         case Op::ExpectNoLog:
-            if (log.holds(c.text)) return fail("unexpected log line \"" + c.text + "\"");
-            if (log.forgotten() > 0) return fail("cannot tell whether \"" + c.text + "\" was logged" + forgotten(log));
+        case Op::ExpectScreen:
+            if (const std::string why = failed_expect(c, log, [] {
+                    Screen* s = running_screen();
+                    return std::string(s ? s->type_name() : "(none)");
+                });
+                !why.empty())
+                return fail(why);
             break;
-        case Op::ExpectScreen: {
-            Screen* s = running_screen();
-            const std::string name = s ? s->type_name() : "(none)";
-            if (name != c.text) return fail("expected the screen " + c.text + ", the running screen is " + name);
-            break;
-        }
         case Op::Quit: return {};
         }
     }

@@ -54,3 +54,32 @@ size_t ScriptLog::kept_bytes() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return bytes_;
 }
+
+namespace {
+
+std::string forgotten(const ScriptLog& log) {
+    const size_t n = log.forgotten();
+    if (n == 0) return "";
+    return " (" + std::to_string(n) + " older lines since the last expect-log were not kept)";
+}
+
+}  // namespace
+
+std::string failed_expect(const ScriptCommand& c, ScriptLog& log, const std::function<std::string()>& screen) {
+    using Op = ScriptCommand::Op;
+    switch (c.op) {
+    case Op::ExpectLog:
+        if (!log.take(c.text)) return "expected the log line \"" + c.text + "\"" + forgotten(log);
+        return "";
+    case Op::ExpectNoLog:
+        if (log.holds(c.text)) return "unexpected log line \"" + c.text + "\"";
+        if (log.forgotten() > 0) return "cannot tell whether \"" + c.text + "\" was logged" + forgotten(log);
+        return "";
+    case Op::ExpectScreen: {
+        const std::string name = screen();
+        if (name != c.text) return "expected the screen " + c.text + ", the running screen is " + name;
+        return "";
+    }
+    default: return "";
+    }
+}

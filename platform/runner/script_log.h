@@ -6,9 +6,12 @@
 // growing, and the script is told when it asks about lines that were forgotten.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/runner/script.h"
 
 class ScriptLog {
 public:
@@ -43,3 +46,8 @@ private:
     size_t forgotten_ = 0;
     int handle_ = -1;
 };
+
+// Checks an expect line (expect-log, expect-no-log, expect-screen) against the log and the running
+// screen's name, the same for every driver of scripts: empty when it holds, otherwise why it failed.
+// Any other command holds.
+std::string failed_expect(const ScriptCommand& c, ScriptLog& log, const std::function<std::string()>& screen);

@@ -14,13 +14,6 @@ std::string point(const char* what, float x, float y) {
     return buf;
 }
 
-// As the headless runner says it.
-std::string forgotten(const ScriptLog& log) {
-    const size_t n = log.forgotten();
-    if (n == 0) return "";
-    return " (" + std::to_string(n) + " older lines since the last expect-log were not kept)";
-}
-
 }  // namespace
 
 ScriptSteps::ScriptSteps(std::vector<ScriptCommand> commands, ScriptLog& log, StepHooks hooks)
@@ -80,17 +73,10 @@ std::string ScriptSteps::next() {
                 if (!hooks_.shot || !hooks_.shot(c.text)) return fail("could not save the frame to '" + c.text + "'");
                 return "shot " + c.text;
             case Op::ExpectLog:
-                if (!log_.take(c.text)) return fail("expected the log line \"" + c.text + "\"" + forgotten(log_));
-                break;
             case Op::ExpectNoLog:
-                if (log_.holds(c.text)) return fail("unexpected log line \"" + c.text + "\"");
-                if (log_.forgotten() > 0) return fail("cannot tell whether \"" + c.text + "\" was logged" + forgotten(log_));
+            case Op::ExpectScreen:
+                if (const std::string why = failed_expect(c, log_, hooks_.screen); !why.empty()) return fail(why);
                 break;
-            case Op::ExpectScreen: {
-                const std::string name = hooks_.screen();
-                if (name != c.text) return fail("expected the screen " + c.text + ", the running screen is " + name);
-                break;
-            }
             case Op::Quit: at_ = steps_.size(); return "done";
             default: break;
             }
