@@ -28,6 +28,10 @@ bool RenderTarget::init(int width, int height) {
     return true;
 }
 
+void RenderTarget::prepare(int width, int height) {
+    if (Canvas* c = Director::get().canvas()) c->prepare_offscreen(width, height);
+}
+
 void RenderTarget::capture(Node* root) {
     Canvas* canvas = drawing_canvas();
     if (!canvas || !root || !canvas->begin_offscreen(width_, height_)) {

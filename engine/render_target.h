@@ -13,6 +13,9 @@ public:
     static RenderTarget* create(int width, int height) { return make<RenderTarget>(width, height); }
     using Node::init;
     bool init(int width, int height);
+    // Has the frames' canvas keep a picture of this size ready, so that taking one costs the frame
+    // no set-up (headless runs draw nothing and keep nothing ready).
+    static void prepare(int width, int height);
     // Clears the target, draws `root` with everything below it (as it would be drawn on stage),
     // and keeps the picture.
     void capture(Node* root);

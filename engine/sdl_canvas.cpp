@@ -151,6 +151,7 @@ SdlCanvas::~SdlCanvas() {
     live.erase(std::remove_if(live.begin(), live.end(), [&](const auto& e) { return e.second == this; }), live.end());
     waiting_.clear();  // nothing more is drawn
     for (SDL_Texture* t : offscreen_) SDL_DestroyTexture(t);
+    if (ready_) SDL_DestroyTexture(ready_);
     life_.reset();  // textures still holding copies now know that the renderer frees them
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -386,6 +387,12 @@ void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex
 
 void SdlCanvas::clear(Color4B color) {
     flush();
+    // A frame begins: the picture used up by a capture in an earlier frame is replaced now, not
+    // in the frame of the capture nor when the next capture needs it.
+    if (offscreen_.empty() && !ready_ && ready_width_ > 0 && ready_due_) {
+        ready_ = new_offscreen(ready_width_, ready_height_);
+        ready_due_ = false;
+    }
     left_out_ = 0;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(renderer_);
@@ -403,14 +410,31 @@ std::vector<uint8_t> SdlCanvas::read_pixels() {
     return px;
 }
 
+SDL_Texture* SdlCanvas::new_offscreen(int width, int height) {
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target) engine::log("Cannot create a %dx%d offscreen picture: %s", width, height, SDL_GetError());
+    return target;
+}
+
+void SdlCanvas::prepare_offscreen(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == ready_width_ && height == ready_height_)) return;
+    if (ready_) SDL_DestroyTexture(ready_);
+    ready_ = nullptr;
+    ready_width_ = width;
+    ready_height_ = height;
+    ready_due_ = true;  // made when the next frame begins
+}
+
 bool SdlCanvas::begin_offscreen(int width, int height) {
     flush();
     if (width <= 0 || height <= 0) return false;
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!target) {
-        engine::log("Cannot create a %dx%d offscreen picture: %s", width, height, SDL_GetError());
-        return false;
+    SDL_Texture* target = nullptr;
+    if (ready_ && width == ready_width_ && height == ready_height_) {
+        std::swap(target, ready_);
+        ready_due_ = false;  // the next one is made after this frame
     }
+    else target = new_offscreen(width, height);
+    if (!target) return false;
     if (SDL_SetRenderTarget(renderer_, target) != 0) {
         engine::log("Cannot draw into an offscreen picture: %s", SDL_GetError());
         SDL_DestroyTexture(target);
@@ -570,6 +594,7 @@ void SdlCanvas::present() {
     else if (frames_until_culling_ > 0) --frames_until_culling_;
     looked_at_ = hidden_ = 0;
     if (!surface_) SDL_RenderPresent(renderer_);
+    ready_due_ = !ready_;
 }
 
 }  // namespace engine

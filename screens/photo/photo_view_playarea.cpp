@@ -74,6 +74,9 @@ bool photo_view_playarea::init() {
     add_child(popup_layer, kPopupZ);
     popup_layer->set_scale(0);
 
+    // The camera's picture costs its frame nothing to set up.
+    engine::RenderTarget::prepare(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
+
     start_view_scale_chain();
     register_touch_listener();
 
