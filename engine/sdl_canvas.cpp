@@ -67,6 +67,45 @@ SDL_BlendMode sdl_blend(Blend b) {
 
 SDL_Color sdl_color(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+}  // namespace
+
+// Reading an offscreen picture straight into our buffer where the renderer is OpenGL: the
+// renderer's own read-back goes through a buffer of its own, fresh each time, and a second copy.
+// Only reads: it changes no state the renderer keeps (the pack settings it sets before its reads).
+struct GlReadBack {
+    using PixelStore = void (*)(unsigned, int);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    using GetError = unsigned (*)();
+    PixelStore pixel_store = nullptr;
+    ReadPixels read_pixels = nullptr;
+    GetError get_error = nullptr;
+    static constexpr unsigned kPackRowLength = 0x0D02, kPackAlignment = 0x0D05;
+    static constexpr unsigned kRgba = 0x1908, kUnsignedByte = 0x1401;
+
+    static GlReadBack for_renderer(SDL_Renderer* r) {
+        GlReadBack gl;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strcmp(info.name, "opengl") != 0) return gl;
+        gl.pixel_store = reinterpret_cast<PixelStore>(SDL_GL_GetProcAddress("glPixelStorei"));
+        gl.read_pixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        gl.get_error = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
+        if (!gl.pixel_store || !gl.read_pixels || !gl.get_error) gl = {};
+        return gl;
+    }
+    explicit operator bool() const { return read_pixels != nullptr; }
+    // The render target's rows come out top row first: the renderer draws targets that way up.
+    bool read(int w, int h, uint8_t* out) const {
+        while (get_error() != 0) {
+        }
+        pixel_store(kPackAlignment, 4);
+        pixel_store(kPackRowLength, 0);
+        read_pixels(0, 0, w, h, kRgba, kUnsignedByte, out);
+        return get_error() == 0;
+    }
+};
+
+namespace {
+
 // With premultiplied blending the opacity has to scale the colour channels as well.
 Color4B premultiply(Color4B c) {
     auto mul = [&](uint8_t v) { return uint8_t((unsigned(v) * c.a + 127) / 255); };
@@ -445,11 +484,27 @@ bool SdlCanvas::begin_offscreen(int width, int height) {
     return true;
 }
 
+std::vector<uint8_t> SdlCanvas::read_offscreen() {
+    flush();
+    static const GlReadBack unusable{};
+    const GlReadBack& gl = software_ ? unusable : gl_read_back();
+    const int w = pixel_width(), h = pixel_height();
+    if (!gl || w <= 0 || h <= 0 || SDL_RenderFlush(renderer_) != 0) return read_pixels();
+    std::vector<uint8_t> px = take_picture_buffer(size_t(w) * h * 4);  // every byte is written below
+    if (gl.read(w, h, px.data())) return px;
+    return read_pixels();
+}
+
+const GlReadBack& SdlCanvas::gl_read_back() {
+    if (!gl_read_back_) gl_read_back_ = std::make_unique<GlReadBack>(GlReadBack::for_renderer(renderer_));
+    return *gl_read_back_;
+}
+
 TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     flush();
     if (offscreen_.empty()) return nullptr;
     const int w = pixel_width(), h = pixel_height();
-    std::vector<uint8_t> px = read_pixels();  // rows from the top of the design area
+    std::vector<uint8_t> px = read_offscreen();  // rows from the top of the design area
     SDL_Texture* done = offscreen_.back();
     offscreen_.pop_back();
     SDL_SetRenderTarget(renderer_, offscreen_.empty() ? nullptr : offscreen_.back());

@@ -25,6 +25,8 @@ struct SDL_Vertex;
 
 namespace engine {
 
+struct GlReadBack;
+
 class SdlCanvas : public Canvas {
 public:
     static constexpr int kDesignWidth = 768;
@@ -124,6 +126,10 @@ private:
     int ready_width_ = 0, ready_height_ = 0;
     bool ready_due_ = false;  // a frame was presented since the ready picture was used
     SDL_Texture* new_offscreen(int width, int height);
+    // What has been drawn into the open offscreen picture, as read_pixels gives it.
+    std::vector<uint8_t> read_offscreen();
+    const GlReadBack& gl_read_back();
+    std::unique_ptr<GlReadBack> gl_read_back_;
 };
 
 }  // namespace engine

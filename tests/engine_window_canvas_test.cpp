@@ -250,3 +250,20 @@ TEST_F(GpuCanvas, APictureThatGoesAwayBeforeTheFrameIsShownIsStillDrawn) {
     EXPECT_GT(pixel(*gpu_, px, {116, 116}).r, 200);
     EXPECT_GT(pixel(*gpu_, px, {216, 116}).g, 200);
 }
+
+// The capture reads its picture straight from the GPU; it must be what the renderer's own
+// read-back gives, row for row, top row first.
+TEST_F(GpuCanvas, AnOffscreenPictureReadsBackAsTheRenderersOwnReadBack) {
+    const std::vector<TexturePtr> pics = {disc(40, 250, 80, 60), solid(30, 140, 220), two_halves()};
+    gpu_->clear({0, 0, 0, 255});
+    ASSERT_TRUE(gpu_->begin_offscreen(768, 1024));
+    draw_busy_frame(*gpu_, pics);
+    const std::vector<uint8_t> renderers = gpu_->read_pixels();
+    const TexturePtr picture = gpu_->end_offscreen("capture");
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(renderers.size(), size_t(768) * 1024 * 4);
+    ASSERT_EQ(picture->pixels().size(), renderers.size());
+    size_t unlike = 0;
+    for (size_t i = 0; i < renderers.size(); ++i) unlike += picture->pixels()[i] != renderers[i];
+    EXPECT_EQ(unlike, 0u);
+}
