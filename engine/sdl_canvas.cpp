@@ -310,6 +310,15 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
                              bool flip_y) {
     if (tex.width() <= 0 || tex.height() <= 0) return;
     if (color.a == 0 && blend != Blend::None) return;
+    // Where the image's edges go in output pixels (rows counted downwards).
+    const Vec2 origin = to_pixels(world.apply({0, 0}));
+    const Vec2 right = to_pixels(world.apply({content.width, 0})) - origin;  // along the image's rows
+    const Vec2 up = to_pixels(world.apply({0, content.height})) - origin;    // bottom to top
+    const Vec2 down{-up.x, -up.y};                                           // top row to bottom row
+    const float len_r = snap_to_pixel(std::hypot(right.x, right.y)), len_d = snap_to_pixel(std::hypot(down.x, down.y));
+    // Shrunk to nothing (a popup before it pops up): nothing to draw, and nothing to upload yet.
+    if (len_r < 1e-4f || len_d < 1e-4f) return;
+
     SDL_Texture* sdl = texture_for(tex);
     bool one_off = false;
     if (!sdl && tex.backend && tex.backend_free != &free_uploaded_copies) {
@@ -320,17 +329,6 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
     if (!sdl) return;
     if (!set_texture_blend(sdl, blend)) blend = Blend::Alpha;
     const Color4B c = blend == Blend::Premultiplied ? premultiply(color) : color;
-
-    // Where the image's edges go in output pixels (rows counted downwards).
-    const Vec2 origin = to_pixels(world.apply({0, 0}));
-    const Vec2 right = to_pixels(world.apply({content.width, 0})) - origin;  // along the image's rows
-    const Vec2 up = to_pixels(world.apply({0, content.height})) - origin;    // bottom to top
-    const Vec2 down{-up.x, -up.y};                                           // top row to bottom row
-    const float len_r = snap_to_pixel(std::hypot(right.x, right.y)), len_d = snap_to_pixel(std::hypot(down.x, down.y));
-    if (len_r < 1e-4f || len_d < 1e-4f) {
-        if (one_off) SDL_DestroyTexture(sdl);
-        return;
-    }
     const bool rectangle = std::abs(right.x * down.x + right.y * down.y) <= 1e-3f * len_r * len_d;
     if (rectangle && !software_ && !one_off) {
         // On a GPU a quad is exact: it waits with the images drawn before it.
@@ -431,6 +429,7 @@ void SdlCanvas::clear(Color4B color) {
     if (offscreen_.empty() && !ready_ && ready_width_ > 0 && ready_due_) {
         ready_ = new_offscreen(ready_width_, ready_height_);
         ready_due_ = false;
+        if (ready_ && !offscreen_warmed_) warm_offscreen();
     }
     left_out_ = 0;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -453,6 +452,32 @@ SDL_Texture* SdlCanvas::new_offscreen(int width, int height) {
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target) engine::log("Cannot create a %dx%d offscreen picture: %s", width, height, SDL_GetError());
     return target;
+}
+
+// The first picture drawn offscreen is slower than the next: its read-back fills fresh pages, and a
+// GPU driver that makes its drawing code for each kind of draw and picture format on first use
+// makes it then. A buffer for the read-back stocked, and each kind of draw drawn once, a texel in
+// size, into the ready picture, do it now, between frames.
+void SdlCanvas::warm_offscreen() {
+    offscreen_warmed_ = true;
+    stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
+    if (software_ || SDL_SetRenderTarget(renderer_, ready_) != 0) return;
+    offscreen_.push_back(ready_);
+    std::vector<uint8_t> px(2 * 2 * 4, 128);
+    const Texture texel(2, 2, std::move(px), "warm-up");
+    const Affine at = Affine::translation(0, 0);
+    for (Blend b : {Blend::None, Blend::Alpha, Blend::Additive, Blend::Premultiplied}) {
+        draw_texture(texel, at, {1, 1}, Color4B{255, 255, 255, 255}, b);
+        flush();
+    }
+    fill_rect(at, {1, 1}, Color4B{255, 255, 255, 128});
+    const ColoredVertex tri[3] = {{{0, 0}, {255, 255, 255, 128}, 0, 0}, {{1, 0}, {255, 255, 255, 128}, 1, 0},
+                                  {{0, 1}, {255, 255, 255, 128}, 0, 1}};
+    draw_triangles(&texel, tri, Blend::Additive);
+    flush();
+    SDL_RenderFlush(renderer_);
+    offscreen_.pop_back();
+    SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 void SdlCanvas::prepare_offscreen(int width, int height) {

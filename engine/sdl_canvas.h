@@ -125,6 +125,8 @@ private:
     SDL_Texture* ready_ = nullptr;
     int ready_width_ = 0, ready_height_ = 0;
     bool ready_due_ = false;  // a frame was presented since the ready picture was used
+    bool offscreen_warmed_ = false;
+    void warm_offscreen();
     SDL_Texture* new_offscreen(int width, int height);
     // What has been drawn into the open offscreen picture, as read_pixels gives it.
     std::vector<uint8_t> read_offscreen();

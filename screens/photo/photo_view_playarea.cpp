@@ -111,7 +111,8 @@ void photo_view_playarea::take_photo() {
     AdmobHelper::AppLovin_FullAd();
     if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->setting_item);
     play_sound("camera_Click.wav");
-    schedule_once(&photo_view_playarea::complete_popup, 0.0f);
+    // At the end of the next step, so that the picture shows the look as that frame shows it.
+    schedule_at_end_of_step(&photo_view_playarea::complete_popup);
 }
 
 void photo_view_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
