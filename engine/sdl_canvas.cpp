@@ -456,8 +456,9 @@ SDL_Texture* SdlCanvas::new_offscreen(int width, int height) {
 
 // The first picture drawn offscreen is slower than the next: its read-back fills fresh pages, and a
 // GPU driver that makes its drawing code for each kind of draw and picture format on first use
-// makes it then. A buffer for the read-back stocked, and each kind of draw drawn once, a texel in
-// size, into the ready picture, do it now, between frames.
+// makes it then. A buffer for the read-back stocked, each kind of draw drawn once, a texel in
+// size, into the ready picture, and the picture drawn once as a texture, do it now, between frames
+// (before the frame's clear).
 void SdlCanvas::warm_offscreen() {
     offscreen_warmed_ = true;
     stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
@@ -475,9 +476,17 @@ void SdlCanvas::warm_offscreen() {
                                   {{0, 1}, {255, 255, 255, 128}, 0, 1}};
     draw_triangles(&texel, tri, Blend::Additive);
     flush();
-    SDL_RenderFlush(renderer_);
     offscreen_.pop_back();
     SDL_SetRenderTarget(renderer_, nullptr);
+    // A picture taken is then shown (copied in place of the look it pictures, then in the popup):
+    // one texel of it drawn on the output now, which the frame's clear wipes next.
+    SDL_SetTextureScaleMode(ready_, SDL_ScaleModeLinear);
+    for (Blend b : {Blend::None, Blend::Alpha}) {
+        set_texture_blend(ready_, b);
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderCopy(renderer_, ready_, &one, &one);
+    }
+    SDL_RenderFlush(renderer_);
 }
 
 void SdlCanvas::prepare_offscreen(int width, int height) {
