@@ -15,8 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/director.h"
+#include "engine/image_node.h"
+#include "engine/layer.h"
 #include "engine/random.h"
+#include "engine/render_target.h"
 #include "engine/sdl_canvas.h"
+#include "engine/stand_in.h"
 
 using namespace engine;
 
@@ -266,4 +271,44 @@ TEST_F(GpuCanvas, AnOffscreenPictureReadsBackAsTheRenderersOwnReadBack) {
     size_t unlike = 0;
     for (size_t i = 0; i < renderers.size(); ++i) unlike += picture->pixels()[i] != renderers[i];
     EXPECT_EQ(unlike, 0u);
+}
+
+// On the GPU too, the frame that takes a picture shows, with the picture standing in for the
+// look, what the look itself draws (the window here is as big as the picture, pixel for pixel).
+TEST_F(GpuCanvas, APictureStandingInForTheLookDrawsTheSameFrame) {
+    Director::get().reset();
+    Director::get().set_canvas(gpu_.get());
+    Scene* scene = Scene::create();
+    Layer* root = Layer::create();
+    scene->add_child(root);
+    Director::get().run_with_scene(scene);
+    auto add = [&](TexturePtr t, Vec2 at, float scale, int z) {
+        ImageNode* n = ImageNode::create_with_texture(std::move(t));
+        n->set_position(at.x, at.y);
+        n->set_scale(scale);
+        root->add_child(n, z);
+        return n;
+    };
+    add(solid(40, 90, 60), {384, 512}, 40.f, -1);  // opaque under everything
+    add(disc(64, 250, 80, 60), {300, 500}, 3.3f, 0);
+    add(two_halves(), {500, 300}, 2.7f, 2);
+    ImageNode* button = add(disc(40, 250, 250, 250), {100, 850}, 1.5f, 1);
+    RefPtr<RenderTarget> target(RenderTarget::create(768, 1024));
+    root->schedule_at_end_of_step("take", [&](float) { target->capture(root, {button}); });
+    Director::get().step_frames(1);
+    auto frame = [&] {
+        gpu_->clear({0, 0, 0, 255});
+        Director::get().draw(*gpu_);
+        return gpu_->read_pixels();
+    };
+    const int used = StandIn::used();
+    const std::vector<uint8_t> shown = frame();
+    EXPECT_EQ(StandIn::used() - used, 1);
+    StandIn::drop();
+    const std::vector<uint8_t> drawn = frame();
+    ASSERT_EQ(shown.size(), drawn.size());
+    size_t unlike = 0;
+    for (size_t i = 0; i < shown.size(); ++i) unlike += shown[i] != drawn[i];
+    EXPECT_EQ(unlike, 0u);
+    Director::get().reset();
 }
