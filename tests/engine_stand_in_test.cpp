@@ -10,6 +10,7 @@
 #include "engine/render_target.h"
 #include "engine/sdl_canvas.h"
 #include "engine/stand_in.h"
+#include "stand_in_frames.h"
 
 using namespace engine;
 
@@ -99,18 +100,11 @@ TEST_P(StandInTest, TheFrameIsTheOneTheNodesDraw) {
     Director::get().step_frames(10);
     if (c.when == When::EndOfStep) root_->schedule_at_end_of_step("take", take);
     else root_->schedule_once("take", take, 0);
-    const int used = StandIn::used();
     Director::get().step_frames(1 + c.steps_after);
     ASSERT_TRUE(target->texture());
-
-    const std::vector<uint8_t> shown = frame();
-    EXPECT_EQ(StandIn::used() - used, c.stands_in ? 1 : 0);
-    StandIn::drop();
-    const std::vector<uint8_t> drawn = frame();
-    ASSERT_EQ(shown.size(), drawn.size());
-    size_t unlike = 0;
-    for (size_t i = 0; i < shown.size(); ++i) unlike += shown[i] != drawn[i];
-    EXPECT_EQ(unlike, 0u);
+    const StandInFrames seen = with_and_without_stand_in([&] { return frame(); });
+    EXPECT_EQ(seen.stood_in, c.stands_in ? 1 : 0);
+    EXPECT_EQ(seen.unlike, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StandInTest, ::testing::ValuesIn(kCases),

@@ -22,6 +22,7 @@
 #include "engine/render_target.h"
 #include "engine/sdl_canvas.h"
 #include "engine/stand_in.h"
+#include "stand_in_frames.h"
 
 using namespace engine;
 
@@ -301,14 +302,8 @@ TEST_F(GpuCanvas, APictureStandingInForTheLookDrawsTheSameFrame) {
         Director::get().draw(*gpu_);
         return gpu_->read_pixels();
     };
-    const int used = StandIn::used();
-    const std::vector<uint8_t> shown = frame();
-    EXPECT_EQ(StandIn::used() - used, 1);
-    StandIn::drop();
-    const std::vector<uint8_t> drawn = frame();
-    ASSERT_EQ(shown.size(), drawn.size());
-    size_t unlike = 0;
-    for (size_t i = 0; i < shown.size(); ++i) unlike += shown[i] != drawn[i];
-    EXPECT_EQ(unlike, 0u);
+    const StandInFrames seen = with_and_without_stand_in(frame);
+    EXPECT_EQ(seen.stood_in, 1);
+    EXPECT_EQ(seen.unlike, 0u);
     Director::get().reset();
 }
