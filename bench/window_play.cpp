@@ -34,6 +34,7 @@
 #include "app/scene_factories.h"
 #include "app/screen.h"
 #include "bench/goal.h"
+#include "bench/memory_map.h"
 #include "engine/allocator_tuning.h"
 #include "engine/director.h"
 #include "engine/layer.h"
@@ -47,6 +48,8 @@
 #include "screens/photo/photo_view_playarea.h"
 
 using namespace engine;
+using bench::MemoryMap;
+using bench::read_memory_map;
 
 namespace {
 
@@ -172,6 +175,10 @@ int main(int argc, char** argv) {
     std::vector<Frame> frames;
     size_t peak_rss = 0, decoded_at_peak = 0, first_rss = 0;
     std::string screen_at_peak;
+    // Where the memory is at the first frame, and once more each time the peak has grown by a
+    // mebibyte (reading the map takes a few milliseconds, outside the frame's time).
+    MemoryMap first_map, peak_map;
+    size_t mapped_at = 0;
     double last = 0;
     bool measuring = true;
     Node* probe = Node::create();
@@ -182,11 +189,18 @@ int main(int argc, char** argv) {
         const double t = bench::now_s();
         if (last > 0) frames.push_back({(t - last) * 1e3, screen_name()});
         const size_t rss = bench::resident_bytes();
-        if (!first_rss) first_rss = rss;
+        if (!first_rss) {
+            first_rss = rss;
+            first_map = read_memory_map();
+        }
         if (rss > peak_rss) {
             peak_rss = rss;
             decoded_at_peak = TextureCache::get().decoded_bytes();
             screen_at_peak = screen_name();
+            if (rss > mapped_at + (1u << 20)) {
+                peak_map = read_memory_map();
+                mapped_at = rss;
+            }
         }
         last = bench::now_s();  // the probe's own reading of the memory is not the game's
     });
@@ -302,6 +316,8 @@ int main(int argc, char** argv) {
                     " MB; at the end " + bench::fmt("%.1f", bench::resident_bytes() / 1048576.0) +
                     " MB with " + bench::fmt("%.1f", TextureCache::get().decoded_bytes() / 1048576.0) + " MB decoded",
                 "<= 1.5", decoded_at_peak && ratio <= 1.5);
+    bench::beside("memory at the first frame", describe(first_map));
+    bench::beside("memory near the peak", bench::fmt("%.1f", mapped_at / 1048576.0) + " MB resident: " + describe(peak_map));
 
     std::fflush(stdout);
     _exit(0);  // the game's singletons outlive main; the measurement is done

@@ -17,6 +17,7 @@
 #endif
 #include <unordered_set>
 
+#include "engine/allocator_tuning.h"
 #include "engine/file_reading.h"
 #include "engine/image_file.h"
 #include "engine/log.h"
@@ -417,6 +418,7 @@ void TextureCache::scene_begins() {
 
 void TextureCache::screen_changed(const std::string& screen) {
     std::vector<std::string> wanted;
+    bool let_go = false;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& impl = *impl_;
@@ -434,10 +436,12 @@ void TextureCache::screen_changed(const std::string& screen) {
             keep.insert(files.begin(), files.end());
         }
         for (auto it = impl.textures.begin(); it != impl.textures.end();) {
-            if (it->second.use_count() == 1 && !keep.count(it->first) && !impl.ahead.count(it->first))
+            if (it->second.use_count() == 1 && !keep.count(it->first) && !impl.ahead.count(it->first)) {
                 it = impl.textures.erase(it);
-            else
+                let_go = true;
+            } else {
                 ++it;
+            }
         }
         if (impl.decoding_ahead) {
             for (const auto& f : keep)
@@ -445,6 +449,8 @@ void TextureCache::screen_changed(const std::string& screen) {
             std::sort(wanted.begin(), wanted.end());
         }
     }
+    // The pictures that went leave holes in the heaps the workers decoded them into.
+    if (let_go) give_back_freed_memory_soon();
     if (!wanted.empty()) start_decoding(wanted, false);
 }
 

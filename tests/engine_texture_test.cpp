@@ -16,6 +16,7 @@
 #include <thread>
 #include <zlib.h>
 
+#include "engine/allocator_tuning.h"
 #include "engine/log.h"
 #include "engine/png_writer.h"
 #include "engine/image_file.h"
@@ -377,6 +378,54 @@ TEST_F(TextureFiles, PicturesDecodedAheadStayUntilAScreenHasUsedThem) {
     cache.screen_changed("spa");
     EXPECT_EQ(cache.decoded_bytes(), all - 2 * 8 * 8 * 4);
     EXPECT_EQ(cache.load(files[0])->pixels(), pattern(8, 8)) << "a picture let go reads again";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;  // the sanitizer's heap keeps freed blocks in quarantine
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+size_t resident_bytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(TextureFiles, PicturesLetGoAtASceneChangeGiveTheirMemoryBack) {
+    if (kOwnAllocator) GTEST_SKIP() << "the address sanitizer's allocator keeps what is freed for a while";
+    if (resident_bytes() == 0) GTEST_SKIP() << "this system does not tell a process's resident size";
+    // Small pictures (16 KiB each, below the allocator's threshold for blocks of their own), one
+    // in eight still held by a node: the freed ones lie between blocks in use.
+    constexpr int kPictures = 512, kSide = 64;
+    const std::vector<uint8_t> png = encode_png(kSide, kSide, pattern(kSide, kSide).data());
+    std::vector<std::string> files;
+    for (int i = 0; i < kPictures; ++i) {
+        files.push_back("small " + std::to_string(i) + ".png");
+        write_bytes(dir_ / files.back(), png);
+    }
+    auto& cache = TextureCache::get();
+    std::vector<TexturePtr> held;
+    cache.scene_begins();
+    for (int i = 0; i < kPictures; ++i) {
+        TexturePtr tex = cache.load(files[size_t(i)]);
+        if (i % 8 == 7) held.push_back(tex);
+    }
+    cache.screen_changed("dressing room");
+    cache.screen_changed("menu");  // the dressing room's pictures stay for the way back
+    wait_for_freed_memory_given_back();
+    const size_t before = resident_bytes();
+    const size_t all = cache.decoded_bytes();
+    cache.screen_changed("levels");  // two screens on: all but the held ones go
+    const size_t freed = all - cache.decoded_bytes();
+    ASSERT_EQ(freed, size_t(kPictures - kPictures / 8) * kSide * kSide * 4);
+    wait_for_freed_memory_given_back();
+    const size_t after = resident_bytes();
+    EXPECT_GE(before, after + freed / 2) << "resident " << before / 1024 << " KiB before the pictures went, " << after / 1024
+                                         << " KiB after; they held " << freed / 1024 << " KiB";
 }
 
 // ---- pictures written to files ----------------------------------------------------------------
