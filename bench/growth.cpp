@@ -65,10 +65,12 @@ struct Output {
     std::unique_ptr<SdlCanvas> canvas;
     bool window = false;
     void draw() {
+        const double began = bench::now_s();
         canvas->clear({0, 0, 0, 255});
         dir().draw(*canvas);
         canvas->present();
         if (window) {
+            between_frames(*canvas, bench::now_s() - began);
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
             }
