@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/sdl_canvas.h"
 #include "engine/texture.h"
+#include "platform/game_window.h"
 
 using namespace engine;
 
@@ -330,4 +331,14 @@ TEST_F(CachedPictures, APictureThatDoesNotFitTheTimeLeftWaitsForAFrameWithMore) 
     // Nothing new has arrived since, but the big ones still wait: a later frame takes them.
     EXPECT_EQ(gpu_->upload_ahead(1.0), 2);
     EXPECT_EQ(gpu_->uploads(), 6u);
+}
+
+TEST_F(CachedPictures, TheWindowsLoopUploadsAheadOnlyWithinWhatTheFrameLeavesOfItsTime) {
+    ASSERT_TRUE(picture("menu.png", 128, 255, 0, 0));
+    between_frames(*gpu_, kFrameWorkSeconds);  // a frame that took all its time
+    EXPECT_EQ(gpu_->uploads(), 0u);
+    between_frames(*gpu_, kFrameWorkSeconds + 0.005);  // one that took more
+    EXPECT_EQ(gpu_->uploads(), 0u);
+    between_frames(*gpu_, 0.001);  // a quick one
+    EXPECT_EQ(gpu_->uploads(), 1u);
 }
