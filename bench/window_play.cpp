@@ -128,7 +128,8 @@ void report_captures(const std::vector<Capture>& captures, const std::vector<dou
     bench::goal("capture-frame",
                 bench::fmt("%.1f", bench::median(frame)) + " ms (max " + bench::fmt("%.1f", bench::max_of(frame)) +
                     "; its update, which takes the picture, " + bench::fmt("%.1f", bench::median(update)) +
-                    " ms); the view's other frames " + bench::fmt("%.1f", bench::median(ordinary)) + " ms; " + where,
+                    " ms); the view's other frames " + bench::fmt("%.1f", bench::median(ordinary)) + " ms (slowest " +
+                    bench::fmt("%.1f", bench::max_of(ordinary)) + " ms); " + where,
                 "<= 8 ms", bench::median(frame) <= 8.0);
     bench::goal("capture-file",
                 bench::fmt("%.1f", bench::median(file)) + " ms (max " + bench::fmt("%.1f", bench::max_of(file)) + ")" +

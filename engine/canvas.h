@@ -47,6 +47,10 @@ public:
     // the canvas has no offscreen drawing.
     virtual bool begin_offscreen(int /*width*/, int /*height*/) { return false; }
     virtual TexturePtr end_offscreen(const std::string& /*name*/) { return nullptr; }
+    // Keeps an offscreen picture of this size ready from now on, so that opening one costs the
+    // frame that takes a picture no set-up: it is made when a frame begins, and made again at the
+    // start of the frame after the one that used it.
+    virtual void prepare_offscreen(int /*width*/, int /*height*/) {}
 };
 
 }  // namespace engine

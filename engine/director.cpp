@@ -3,6 +3,7 @@
 #include "engine/canvas.h"
 #include "engine/layer.h"
 #include "engine/ref.h"
+#include "engine/stand_in.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -64,9 +65,14 @@ void Director::step(double dt) {
     const int64_t dt_ns = Scheduler::to_ns(dt);
     ++frames_;
     time_ns_ += dt_ns;
+    StandIn::drop();  // the last frame's picture shows the last frame
+    stepping_ = true;
     apply_pending_scene();
     scheduler_.update(dt_ns);
     actions_.update(static_cast<double>(dt_ns) / 1e9);
+    ending_step_ = true;
+    end_of_step_.update(dt_ns);
+    ending_step_ = stepping_ = false;
     autorelease_pool::drain();
 }
 
@@ -81,7 +87,9 @@ void Director::run_for(double seconds) {
 
 void Director::draw(Canvas& canvas) {
     ++draws_;
+    drawing_stage_ = true;
     if (running_) running_->visit(canvas, Affine::identity());
+    drawing_stage_ = false;
 }
 
 void Director::reset() {
@@ -95,8 +103,10 @@ void Director::reset() {
         running_->release();
         running_ = nullptr;
     }
+    StandIn::drop();
     autorelease_pool::drain();
     scheduler_.clear();
+    end_of_step_.clear();
     actions_.clear();
     dispatcher_.clear();
     audio_.reset();

@@ -52,6 +52,11 @@ public:
 
     // --- services -----------------------------------------------------------------------------
     Scheduler& scheduler() { return scheduler_; }
+    // Calls that run at the end of a step, once its timers and actions have run: what they see is
+    // what the frame drawn after the step shows.
+    Scheduler& end_of_step() { return end_of_step_; }
+    // True while a step runs its timers and actions (what is drawn may still change in this step).
+    bool before_end_of_step() const { return stepping_ && !ending_step_; }
     ActionManager& actions() { return actions_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
     Audio& audio();
@@ -59,6 +64,8 @@ public:
 
     // --- drawing ------------------------------------------------------------------------------
     void draw(Canvas& canvas);
+    // True while draw() draws the stage (not while a render target draws a picture).
+    bool drawing_stage() const { return drawing_stage_; }
     // How many times the stage has been drawn (what a frame's drawing budgets count by).
     uint64_t draw_count() const { return draws_; }
     // The canvas the front-end draws frames on (null headless until a picture is asked for);
@@ -82,7 +89,11 @@ private:
     uint64_t frames_ = 0;
     uint64_t draws_ = 0;
     int64_t time_ns_ = 0;
+    bool stepping_ = false;
+    bool ending_step_ = false;
+    bool drawing_stage_ = false;
     Scheduler scheduler_;
+    Scheduler end_of_step_;
     ActionManager actions_;
     EventDispatcher dispatcher_;
     std::unique_ptr<Audio> audio_;

@@ -28,4 +28,10 @@ void ImageNode::draw(Canvas& canvas, const Affine& world) {
     canvas.draw_texture(*texture_, world, content_size(), Color4B{255, 255, 255, opacity()}, blend_, flip_y_);
 }
 
+bool ImageNode::drawn_area(const Affine& world, Rect& out) const {
+    if (!texture_ || opacity() == 0) return false;
+    out = world.apply(Rect{{0, 0}, content_size()});
+    return true;
+}
+
 }  // namespace engine

@@ -25,6 +25,7 @@ public:
     bool flip_y() const { return flip_y_; }
 
     void draw(Canvas& canvas, const Affine& world) override;
+    bool drawn_area(const Affine& world, Rect& out) const override;
     const char* type_name() const override { return "ImageNode"; }
 
 private:

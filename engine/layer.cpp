@@ -70,6 +70,12 @@ void ColorLayer::draw(Canvas& canvas, const Affine& world) {
     canvas.fill_rect(world, content_size(), color_);
 }
 
+bool ColorLayer::drawn_area(const Affine& world, Rect& out) const {
+    if (color_.a == 0) return false;
+    out = world.apply(Rect{{0, 0}, content_size()});
+    return true;
+}
+
 bool Scene::init() {
     set_ignore_anchor_for_position(true);
     set_anchor({0.5f, 0.5f});

@@ -43,6 +43,7 @@ public:
     void set_color(Color4B c) { color_ = c; set_opacity(c.a); }
     void set_opacity(uint8_t o) override { Node::set_opacity(o); color_.a = o; }
     void draw(Canvas& canvas, const Affine& world) override;
+    bool drawn_area(const Affine& world, Rect& out) const override;
     const char* type_name() const override { return "ColorLayer"; }
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/action.h"
 #include "engine/canvas.h"
 #include "engine/director.h"
+#include "engine/stand_in.h"
 
 namespace engine {
 
@@ -19,6 +20,7 @@ Node::~Node() {
     Director& d = Director::get();
     d.actions().remove_all(this);
     d.scheduler().unschedule_all(this);
+    d.end_of_step().unschedule_all(this);
     d.dispatcher().remove_listeners_of(this);
     for (Node* c : children_) {
         c->parent_ = nullptr;
@@ -136,16 +138,30 @@ void Node::schedule_every_frame(const ScheduleKey& key, std::function<void(float
     if (!running_) s.pause(this);
 }
 
-void Node::unschedule(const ScheduleKey& key) { Director::get().scheduler().unschedule(this, key); }
-bool Node::is_scheduled(const ScheduleKey& key) const {
-    return Director::get().scheduler().is_scheduled(const_cast<Node*>(this), key);
+void Node::schedule_at_end_of_step(const ScheduleKey& key, std::function<void(float)> fn) {
+    Scheduler& s = Director::get().end_of_step();
+    s.schedule_once(this, key, std::move(fn), 0);
+    if (!running_) s.pause(this);
 }
-void Node::unschedule_all() { Director::get().scheduler().unschedule_all(this); }
+
+void Node::unschedule(const ScheduleKey& key) {
+    Director::get().scheduler().unschedule(this, key);
+    Director::get().end_of_step().unschedule(this, key);
+}
+bool Node::is_scheduled(const ScheduleKey& key) const {
+    return Director::get().scheduler().is_scheduled(const_cast<Node*>(this), key) ||
+           Director::get().end_of_step().is_scheduled(const_cast<Node*>(this), key);
+}
+void Node::unschedule_all() {
+    Director::get().scheduler().unschedule_all(this);
+    Director::get().end_of_step().unschedule_all(this);
+}
 
 void Node::on_enter() {
     running_ = true;
     Director::get().actions().resume(this);
     Director::get().scheduler().resume(this);
+    Director::get().end_of_step().resume(this);
     // Children added during on_enter are entered by add_child itself.
     const std::vector<Node*> kids = children_;
     for (Node* c : kids)
@@ -159,12 +175,14 @@ void Node::on_exit() {
     running_ = false;
     Director::get().actions().pause(this);
     Director::get().scheduler().pause(this);
+    Director::get().end_of_step().pause(this);
 }
 
 void Node::cleanup() {
     Director& d = Director::get();
     d.actions().remove_all(this);
     d.scheduler().unschedule_all(this);
+    d.end_of_step().unschedule_all(this);
     d.dispatcher().remove_listeners_of(this);
     for (Node* c : children_) c->cleanup();
 }
@@ -172,6 +190,7 @@ void Node::cleanup() {
 void Node::visit(Canvas& canvas, const Affine& parent_world) {
     if (!visible_) return;
     const Affine world = parent_world * node_to_parent();
+    if (StandIn::any() && StandIn::draw_instead(this, canvas, world)) return;
     const auto& kids = drawn_children();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(canvas, world);

@@ -119,6 +119,14 @@ public:
     void schedule_once(const ScheduleKey& key, std::function<void(float)> fn, float delay);
     // A call on every frame, with the frame's step.
     void schedule_every_frame(const ScheduleKey& key, std::function<void(float)> fn);
+    // Once, at the end of the current step (or of the next one, between steps): after the step's
+    // timers and actions, so that it sees what the frame will show.
+    void schedule_at_end_of_step(const ScheduleKey& key, std::function<void(float)> fn);
+    template <class T>
+    void schedule_at_end_of_step(void (T::*m)(float)) {
+        T* self = static_cast<T*>(this);
+        schedule_at_end_of_step(method_key(m), [self, m](float dt) { (self->*m)(dt); });
+    }
     void unschedule(const ScheduleKey& key);
     bool is_scheduled(const ScheduleKey& key) const;
     void unschedule_all();
@@ -148,11 +156,16 @@ public:
     // --- drawing -----------------------------------------------------------------------------
     void visit(Canvas& canvas, const Affine& parent_world);
     virtual void draw(Canvas&, const Affine& /*world*/) {}
+    // Where this node's own drawing (not its children's) may touch the output at `world`, as a
+    // box in design units; false when it draws nothing. A node that cannot tell returns a box
+    // over everything.
+    virtual bool drawn_area(const Affine& /*world*/, Rect& /*out*/) const { return false; }
 
     // Identity for logs and tests.
     virtual const char* type_name() const { return "Node"; }
 
 private:
+    friend class StandIn;  // walks the children in drawing order
     void detach_child(Node* child, bool cleanup);
 
     Node* parent_ = nullptr;

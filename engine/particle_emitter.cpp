@@ -92,6 +92,12 @@ void ParticleEmitter::tick(float dt) {
     }
 }
 
+bool ParticleEmitter::drawn_area(const Affine&, Rect& out) const {
+    if (system_->count() == 0) return false;
+    out = Rect{{-1e9f, -1e9f}, {2e9f, 2e9f}};
+    return true;
+}
+
 void ParticleEmitter::draw(Canvas& canvas, const Affine&) {
     if (system_->count() == 0) return;
     const Size image = texture_ ? Size{static_cast<float>(texture_->width()), static_cast<float>(texture_->height())} : Size{};

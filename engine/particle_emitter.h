@@ -37,6 +37,8 @@ public:
     size_t held_bytes() const;
     void on_enter() override;
     void draw(Canvas& canvas, const Affine& world) override;
+    // Particles fly where they will: anywhere, while any is alive.
+    bool drawn_area(const Affine& world, Rect& out) const override;
     const char* type_name() const override { return "ParticleEmitter"; }
 
 private:

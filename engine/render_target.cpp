@@ -7,6 +7,7 @@
 #include "engine/png_writer.h"
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
+#include "engine/stand_in.h"
 
 namespace engine {
 
@@ -28,16 +29,25 @@ bool RenderTarget::init(int width, int height) {
     return true;
 }
 
-void RenderTarget::capture(Node* root) {
+void RenderTarget::prepare(int width, int height) {
+    if (Canvas* c = Director::get().canvas()) c->prepare_offscreen(width, height);
+}
+
+void RenderTarget::capture(Node* root, const std::vector<Node*>& left_out) {
     Canvas* canvas = drawing_canvas();
     if (!canvas || !root || !canvas->begin_offscreen(width_, height_)) {
         log("render target: cannot draw a %dx%d picture", width_, height_);
         texture_.reset();
         return;
     }
-    const Affine parent = root->parent() ? root->parent()->node_to_world() : Affine::identity();
-    root->visit(*canvas, parent);
+    std::vector<Node*> hidden;
+    for (Node* n : left_out)
+        if (n && n->visible()) n->set_visible(false), hidden.push_back(n);
+    const Affine world = root->node_to_world();
+    root->visit(*canvas, root->parent() ? root->parent()->node_to_world() : Affine::identity());
+    for (Node* n : hidden) n->set_visible(true);
     texture_ = canvas->end_offscreen("render target");
+    if (texture_ && canvas == Director::get().canvas()) StandIn::offer(root, texture_, world, left_out);
 }
 
 bool RenderTarget::save_to_file(const std::string& file_name) {

@@ -2,6 +2,7 @@
 // Drawing a node tree into an offscreen picture, saving it as a PNG and showing it as an image.
 #include <future>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/texture.h"
@@ -13,9 +14,13 @@ public:
     static RenderTarget* create(int width, int height) { return make<RenderTarget>(width, height); }
     using Node::init;
     bool init(int width, int height);
-    // Clears the target, draws `root` with everything below it (as it would be drawn on stage),
-    // and keeps the picture.
-    void capture(Node* root);
+    // Has the frames' canvas keep a picture of this size ready, so that taking one costs the frame
+    // no set-up (headless runs draw nothing and keep nothing ready).
+    static void prepare(int width, int height);
+    // Clears the target, draws `root` with everything below it but the `left_out` nodes (as it
+    // would be drawn on stage), and keeps the picture. Taken at the end of a step, the picture
+    // also stands in for root's look when the frame after the step is drawn (engine/stand_in.h).
+    void capture(Node* root, const std::vector<Node*>& left_out = {});
     // The picture as a texture, upright: an image node made from it shows what was drawn.
     TexturePtr texture() const { return texture_; }
     // Saves the picture as a PNG with alpha in the app's writable directory (the settings

@@ -67,6 +67,45 @@ SDL_BlendMode sdl_blend(Blend b) {
 
 SDL_Color sdl_color(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+}  // namespace
+
+// Reading an offscreen picture straight into our buffer where the renderer is OpenGL: the
+// renderer's own read-back goes through a buffer of its own, fresh each time, and a second copy.
+// Only reads: it changes no state the renderer keeps (the pack settings it sets before its reads).
+struct GlReadBack {
+    using PixelStore = void (*)(unsigned, int);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    using GetError = unsigned (*)();
+    PixelStore pixel_store = nullptr;
+    ReadPixels read_pixels = nullptr;
+    GetError get_error = nullptr;
+    static constexpr unsigned kPackRowLength = 0x0D02, kPackAlignment = 0x0D05;
+    static constexpr unsigned kRgba = 0x1908, kUnsignedByte = 0x1401;
+
+    static GlReadBack for_renderer(SDL_Renderer* r) {
+        GlReadBack gl;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strcmp(info.name, "opengl") != 0) return gl;
+        gl.pixel_store = reinterpret_cast<PixelStore>(SDL_GL_GetProcAddress("glPixelStorei"));
+        gl.read_pixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        gl.get_error = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
+        if (!gl.pixel_store || !gl.read_pixels || !gl.get_error) gl = {};
+        return gl;
+    }
+    explicit operator bool() const { return read_pixels != nullptr; }
+    // The render target's rows come out top row first: the renderer draws targets that way up.
+    bool read(int w, int h, uint8_t* out) const {
+        while (get_error() != 0) {
+        }
+        pixel_store(kPackAlignment, 4);
+        pixel_store(kPackRowLength, 0);
+        read_pixels(0, 0, w, h, kRgba, kUnsignedByte, out);
+        return get_error() == 0;
+    }
+};
+
+namespace {
+
 // With premultiplied blending the opacity has to scale the colour channels as well.
 Color4B premultiply(Color4B c) {
     auto mul = [&](uint8_t v) { return uint8_t((unsigned(v) * c.a + 127) / 255); };
@@ -151,6 +190,7 @@ SdlCanvas::~SdlCanvas() {
     live.erase(std::remove_if(live.begin(), live.end(), [&](const auto& e) { return e.second == this; }), live.end());
     waiting_.clear();  // nothing more is drawn
     for (SDL_Texture* t : offscreen_) SDL_DestroyTexture(t);
+    if (ready_) SDL_DestroyTexture(ready_);
     life_.reset();  // textures still holding copies now know that the renderer frees them
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -299,6 +339,15 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
                              bool flip_y) {
     if (tex.width() <= 0 || tex.height() <= 0) return;
     if (color.a == 0 && blend != Blend::None) return;
+    // Where the image's edges go in output pixels (rows counted downwards).
+    const Vec2 origin = to_pixels(world.apply({0, 0}));
+    const Vec2 right = to_pixels(world.apply({content.width, 0})) - origin;  // along the image's rows
+    const Vec2 up = to_pixels(world.apply({0, content.height})) - origin;    // bottom to top
+    const Vec2 down{-up.x, -up.y};                                           // top row to bottom row
+    const float len_r = snap_to_pixel(std::hypot(right.x, right.y)), len_d = snap_to_pixel(std::hypot(down.x, down.y));
+    // Shrunk to nothing (a popup before it pops up): nothing to draw, and nothing to upload yet.
+    if (len_r < 1e-4f || len_d < 1e-4f) return;
+
     SDL_Texture* sdl = texture_for(tex);
     bool one_off = false;
     if (!sdl && tex.backend && tex.backend_free != &free_uploaded_copies) {
@@ -309,17 +358,6 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
     if (!sdl) return;
     if (!set_texture_blend(sdl, blend)) blend = Blend::Alpha;
     const Color4B c = blend == Blend::Premultiplied ? premultiply(color) : color;
-
-    // Where the image's edges go in output pixels (rows counted downwards).
-    const Vec2 origin = to_pixels(world.apply({0, 0}));
-    const Vec2 right = to_pixels(world.apply({content.width, 0})) - origin;  // along the image's rows
-    const Vec2 up = to_pixels(world.apply({0, content.height})) - origin;    // bottom to top
-    const Vec2 down{-up.x, -up.y};                                           // top row to bottom row
-    const float len_r = snap_to_pixel(std::hypot(right.x, right.y)), len_d = snap_to_pixel(std::hypot(down.x, down.y));
-    if (len_r < 1e-4f || len_d < 1e-4f) {
-        if (one_off) SDL_DestroyTexture(sdl);
-        return;
-    }
     const bool rectangle = std::abs(right.x * down.x + right.y * down.y) <= 1e-3f * len_r * len_d;
     if (rectangle && !software_ && !one_off) {
         // On a GPU a quad is exact: it waits with the images drawn before it.
@@ -415,6 +453,13 @@ void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex
 
 void SdlCanvas::clear(Color4B color) {
     flush();
+    // A frame begins: the picture used up by a capture in an earlier frame is replaced now, not
+    // in the frame of the capture nor when the next capture needs it.
+    if (offscreen_.empty() && !ready_ && ready_width_ > 0 && ready_due_) {
+        ready_ = new_offscreen(ready_width_, ready_height_);
+        ready_due_ = false;
+        if (ready_ && !offscreen_warmed_) warm_offscreen();
+    }
     left_out_ = 0;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(renderer_);
@@ -432,14 +477,66 @@ std::vector<uint8_t> SdlCanvas::read_pixels() {
     return px;
 }
 
+SDL_Texture* SdlCanvas::new_offscreen(int width, int height) {
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target) engine::log("Cannot create a %dx%d offscreen picture: %s", width, height, SDL_GetError());
+    return target;
+}
+
+// The first picture drawn offscreen is slower than the next: its read-back fills fresh pages, and a
+// GPU driver that makes its drawing code for each kind of draw and picture format on first use
+// makes it then. A buffer for the read-back stocked, each kind of draw drawn once, a texel in
+// size, into the ready picture, and the picture drawn once as a texture, do it now, between frames
+// (before the frame's clear).
+void SdlCanvas::warm_offscreen() {
+    offscreen_warmed_ = true;
+    stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
+    if (software_ || SDL_SetRenderTarget(renderer_, ready_) != 0) return;
+    offscreen_.push_back(ready_);
+    std::vector<uint8_t> px(2 * 2 * 4, 128);
+    const Texture texel(2, 2, std::move(px), "warm-up");
+    const Affine at = Affine::translation(0, 0);
+    for (Blend b : {Blend::None, Blend::Alpha, Blend::Additive, Blend::Premultiplied}) {
+        draw_texture(texel, at, {1, 1}, Color4B{255, 255, 255, 255}, b);
+        flush();
+    }
+    fill_rect(at, {1, 1}, Color4B{255, 255, 255, 128});
+    const ColoredVertex tri[3] = {{{0, 0}, {255, 255, 255, 128}, 0, 0}, {{1, 0}, {255, 255, 255, 128}, 1, 0},
+                                  {{0, 1}, {255, 255, 255, 128}, 0, 1}};
+    draw_triangles(&texel, tri, Blend::Additive);
+    flush();
+    offscreen_.pop_back();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    // A picture taken is then shown (copied in place of the look it pictures, then in the popup):
+    // one texel of it drawn on the output now, which the frame's clear wipes next.
+    SDL_SetTextureScaleMode(ready_, SDL_ScaleModeLinear);
+    for (Blend b : {Blend::None, Blend::Alpha}) {
+        set_texture_blend(ready_, b);
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderCopy(renderer_, ready_, &one, &one);
+    }
+    SDL_RenderFlush(renderer_);
+}
+
+void SdlCanvas::prepare_offscreen(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == ready_width_ && height == ready_height_)) return;
+    if (ready_) SDL_DestroyTexture(ready_);
+    ready_ = nullptr;
+    ready_width_ = width;
+    ready_height_ = height;
+    ready_due_ = true;  // made when the next frame begins
+}
+
 bool SdlCanvas::begin_offscreen(int width, int height) {
     flush();
     if (width <= 0 || height <= 0) return false;
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!target) {
-        engine::log("Cannot create a %dx%d offscreen picture: %s", width, height, SDL_GetError());
-        return false;
+    SDL_Texture* target = nullptr;
+    if (ready_ && width == ready_width_ && height == ready_height_) {
+        std::swap(target, ready_);
+        ready_due_ = false;  // the next one is made after this frame
     }
+    else target = new_offscreen(width, height);
+    if (!target) return false;
     if (SDL_SetRenderTarget(renderer_, target) != 0) {
         engine::log("Cannot draw into an offscreen picture: %s", SDL_GetError());
         SDL_DestroyTexture(target);
@@ -450,11 +547,27 @@ bool SdlCanvas::begin_offscreen(int width, int height) {
     return true;
 }
 
+std::vector<uint8_t> SdlCanvas::read_offscreen() {
+    flush();
+    static const GlReadBack unusable{};
+    const GlReadBack& gl = software_ ? unusable : gl_read_back();
+    const int w = pixel_width(), h = pixel_height();
+    if (!gl || w <= 0 || h <= 0 || SDL_RenderFlush(renderer_) != 0) return read_pixels();
+    std::vector<uint8_t> px = take_picture_buffer(size_t(w) * h * 4);  // every byte is written below
+    if (gl.read(w, h, px.data())) return px;
+    return read_pixels();
+}
+
+const GlReadBack& SdlCanvas::gl_read_back() {
+    if (!gl_read_back_) gl_read_back_ = std::make_unique<GlReadBack>(GlReadBack::for_renderer(renderer_));
+    return *gl_read_back_;
+}
+
 TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     flush();
     if (offscreen_.empty()) return nullptr;
     const int w = pixel_width(), h = pixel_height();
-    std::vector<uint8_t> px = read_pixels();  // rows from the top of the design area
+    std::vector<uint8_t> px = read_offscreen();  // rows from the top of the design area
     SDL_Texture* done = offscreen_.back();
     offscreen_.pop_back();
     SDL_SetRenderTarget(renderer_, offscreen_.empty() ? nullptr : offscreen_.back());
@@ -599,6 +712,7 @@ void SdlCanvas::present() {
     else if (frames_until_culling_ > 0) --frames_until_culling_;
     looked_at_ = hidden_ = 0;
     if (!surface_) SDL_RenderPresent(renderer_);
+    ready_due_ = !ready_;
 }
 
 }  // namespace engine

@@ -25,6 +25,8 @@ struct SDL_Vertex;
 
 namespace engine {
 
+struct GlReadBack;
+
 class SdlCanvas : public Canvas {
 public:
     static constexpr int kDesignWidth = 768;
@@ -52,6 +54,8 @@ public:
     int pixel_height() const override;
     std::vector<uint8_t> read_pixels() override;
     bool begin_offscreen(int width, int height) override;
+    void prepare_offscreen(int width, int height) override;
+    bool offscreen_ready() const { return ready_ != nullptr; }
     TexturePtr end_offscreen(const std::string& name) override;
 
     // Shows the frame in the window (nothing to do headless).
@@ -133,6 +137,17 @@ private:
     Size design_{float(kDesignWidth), float(kDesignHeight)};
     std::shared_ptr<int> life_;  // textures keep a weak reference: gone means the renderer is gone
     std::vector<SDL_Texture*> offscreen_;  // open offscreen pictures, innermost last
+    // An offscreen picture made ready ahead (prepare_offscreen), and the size to keep ready.
+    SDL_Texture* ready_ = nullptr;
+    int ready_width_ = 0, ready_height_ = 0;
+    bool ready_due_ = false;  // a frame was presented since the ready picture was used
+    bool offscreen_warmed_ = false;
+    void warm_offscreen();
+    SDL_Texture* new_offscreen(int width, int height);
+    // What has been drawn into the open offscreen picture, as read_pixels gives it.
+    std::vector<uint8_t> read_offscreen();
+    const GlReadBack& gl_read_back();
+    std::unique_ptr<GlReadBack> gl_read_back_;
 };
 
 }  // namespace engine

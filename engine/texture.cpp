@@ -142,6 +142,15 @@ void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels
     if (pool.kept.size() < kPooledPictures) pool.kept.push_back(std::move(const_cast<std::vector<uint8_t>&>(*pixels)));
 }
 
+void stock_picture_buffer(size_t bytes) {
+    if (bytes < kPooledPictureBytes) return;
+    PictureBuffers& pool = picture_buffers();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (const auto& kept : pool.kept)
+        if (kept.size() == bytes) return;
+    if (pool.kept.size() < kPooledPictures) pool.kept.emplace_back(bytes);  // written through: its pages are here
+}
+
 std::vector<uint8_t> take_picture_buffer(size_t bytes) {
     {
         PictureBuffers& pool = picture_buffers();

@@ -63,6 +63,9 @@ using TexturePtr = std::shared_ptr<Texture>;
 // so that the frame neither waits for fresh pages from the system nor clears bytes it overwrites.
 // Its contents are whatever was there.
 std::vector<uint8_t> take_picture_buffer(size_t bytes);
+// Makes sure a buffer of `bytes` waits for take_picture_buffer, its pages already the process's:
+// the first capture of a run then costs its frame no more than the next.
+void stock_picture_buffer(size_t bytes);
 // Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
 void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
 

@@ -312,6 +312,39 @@ TEST_F(HeadlessCanvas, OffscreenPictureIsUprightAndLeavesTheOutputAlone) {
     EXPECT_EQ(canvas_->end_offscreen("nothing open"), nullptr);
 }
 
+// The capture's frame finds its picture ready and leaves making the next one to a later frame.
+TEST_F(HeadlessCanvas, AReadyOffscreenPictureIsMadeBetweenFramesAndReplacedAfterTheFrameThatUsedIt) {
+    canvas_->prepare_offscreen(64, 32);
+    EXPECT_FALSE(canvas_->offscreen_ready()) << "made in the middle of a frame";
+    canvas_->present();
+    canvas_->clear(kBackground);
+    ASSERT_TRUE(canvas_->offscreen_ready());
+
+    ASSERT_TRUE(canvas_->begin_offscreen(32, 32));  // another size: made for it, the ready one stays
+    canvas_->end_offscreen("other");
+    EXPECT_TRUE(canvas_->offscreen_ready());
+
+    ASSERT_TRUE(canvas_->begin_offscreen(64, 32));
+    EXPECT_FALSE(canvas_->offscreen_ready());
+    canvas_->fill_rect(Affine::translation(0, 0), {768, 1024}, Color4B{0, 0, 255, 255});
+    TexturePtr first = canvas_->end_offscreen("first");
+    ASSERT_TRUE(first);
+    canvas_->clear(kBackground);  // the same frame goes on
+    EXPECT_FALSE(canvas_->offscreen_ready());
+    canvas_->present();
+    canvas_->clear(kBackground);
+    ASSERT_TRUE(canvas_->offscreen_ready());
+
+    // The next picture starts clear, and the first one keeps what it showed.
+    ASSERT_TRUE(canvas_->begin_offscreen(64, 32));
+    TexturePtr second = canvas_->end_offscreen("second");
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->pixels().size(), size_t(64) * 32 * 4);
+    EXPECT_EQ(second->pixels()[3], 0);
+    EXPECT_EQ(first->pixels()[2], 255);
+    EXPECT_EQ(first->pixels()[3], 255);
+}
+
 TEST_F(HeadlessCanvas, OffscreenPicturesNest) {
     ASSERT_TRUE(canvas_->begin_offscreen(100, 100));
     canvas_->clear(Color4B{255, 0, 0, 255});

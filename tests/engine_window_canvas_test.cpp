@@ -15,11 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "engine/director.h"
+#include "engine/image_node.h"
+#include "engine/layer.h"
 #include "engine/png_writer.h"
 #include "engine/random.h"
+#include "engine/render_target.h"
 #include "engine/sdl_canvas.h"
+#include "engine/stand_in.h"
 #include "engine/texture.h"
 #include "platform/game_window.h"
+#include "stand_in_frames.h"
 
 using namespace engine;
 
@@ -252,6 +258,57 @@ TEST_F(GpuCanvas, APictureThatGoesAwayBeforeTheFrameIsShownIsStillDrawn) {
     const auto px = gpu_->read_pixels();
     EXPECT_GT(pixel(*gpu_, px, {116, 116}).r, 200);
     EXPECT_GT(pixel(*gpu_, px, {216, 116}).g, 200);
+}
+
+// The capture reads its picture straight from the GPU; it must be what the renderer's own
+// read-back gives, row for row, top row first.
+TEST_F(GpuCanvas, AnOffscreenPictureReadsBackAsTheRenderersOwnReadBack) {
+    const std::vector<TexturePtr> pics = {disc(40, 250, 80, 60), solid(30, 140, 220), two_halves()};
+    gpu_->clear({0, 0, 0, 255});
+    ASSERT_TRUE(gpu_->begin_offscreen(768, 1024));
+    draw_busy_frame(*gpu_, pics);
+    const std::vector<uint8_t> renderers = gpu_->read_pixels();
+    const TexturePtr picture = gpu_->end_offscreen("capture");
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(renderers.size(), size_t(768) * 1024 * 4);
+    ASSERT_EQ(picture->pixels().size(), renderers.size());
+    size_t unlike = 0;
+    for (size_t i = 0; i < renderers.size(); ++i) unlike += picture->pixels()[i] != renderers[i];
+    EXPECT_EQ(unlike, 0u);
+}
+
+// On the GPU too, the frame that takes a picture shows, with the picture standing in for the
+// look, what the look itself draws (the window here is as big as the picture, pixel for pixel).
+TEST_F(GpuCanvas, APictureStandingInForTheLookDrawsTheSameFrame) {
+    Director::get().reset();
+    Director::get().set_canvas(gpu_.get());
+    Scene* scene = Scene::create();
+    Layer* root = Layer::create();
+    scene->add_child(root);
+    Director::get().run_with_scene(scene);
+    auto add = [&](TexturePtr t, Vec2 at, float scale, int z) {
+        ImageNode* n = ImageNode::create_with_texture(std::move(t));
+        n->set_position(at.x, at.y);
+        n->set_scale(scale);
+        root->add_child(n, z);
+        return n;
+    };
+    add(solid(40, 90, 60), {384, 512}, 40.f, -1);  // opaque under everything
+    add(disc(64, 250, 80, 60), {300, 500}, 3.3f, 0);
+    add(two_halves(), {500, 300}, 2.7f, 2);
+    ImageNode* button = add(disc(40, 250, 250, 250), {100, 850}, 1.5f, 1);
+    RefPtr<RenderTarget> target(RenderTarget::create(768, 1024));
+    root->schedule_at_end_of_step("take", [&](float) { target->capture(root, {button}); });
+    Director::get().step_frames(1);
+    auto frame = [&] {
+        gpu_->clear({0, 0, 0, 255});
+        Director::get().draw(*gpu_);
+        return gpu_->read_pixels();
+    };
+    const StandInFrames seen = with_and_without_stand_in(frame);
+    EXPECT_EQ(seen.stood_in, 1);
+    EXPECT_EQ(seen.unlike, 0u);
+    Director::get().reset();
 }
 
 // ---- pictures handed to the renderer between frames -------------------------------------------

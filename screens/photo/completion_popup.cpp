@@ -94,16 +94,11 @@ void photo_view_playarea::capture_look() {
     // The look alone: the camera, the background button and the settings panel stay out of the
     // picture, and so does the popup, which may still be growing or shrinking from an earlier tap;
     // the video-ads button and the stars are part of the look.
-    engine::Node* kept_out[] = {camera_button, bg_change_button, Setting_Playarea1, popup_layer};
-    for (engine::Node* n : kept_out)
-        if (n) n->set_visible(false);
     // Drawn at full height: the host's banner strip shortens the screen, never the picture.
     const float shown_x = engine::Layer::scale_x(), shown_y = engine::Layer::scale_y();
     set_scale(scale_x, scale_y);
-    capture_->capture(this);
+    capture_->capture(this, {camera_button, bg_change_button, Setting_Playarea1, popup_layer});
     set_scale(shown_x, shown_y);
-    for (engine::Node* n : kept_out)
-        if (n) n->set_visible(true);
 }
 
 void photo_view_playarea::remove_photo() {

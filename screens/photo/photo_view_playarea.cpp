@@ -74,6 +74,9 @@ bool photo_view_playarea::init() {
     add_child(popup_layer, kPopupZ);
     popup_layer->set_scale(0);
 
+    // The camera's picture costs its frame nothing to set up.
+    engine::RenderTarget::prepare(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
+
     start_view_scale_chain();
     register_touch_listener();
 
@@ -108,7 +111,8 @@ void photo_view_playarea::take_photo() {
     AdmobHelper::AppLovin_FullAd();
     if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->setting_item);
     play_sound("camera_Click.wav");
-    schedule_once(&photo_view_playarea::complete_popup, 0.0f);
+    // At the end of the next step, so that the picture shows the look as that frame shows it.
+    schedule_at_end_of_step(&photo_view_playarea::complete_popup);
 }
 
 void photo_view_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
