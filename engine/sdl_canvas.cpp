@@ -453,13 +453,7 @@ void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex
 
 void SdlCanvas::clear(Color4B color) {
     flush();
-    // A frame begins: the picture used up by a capture in an earlier frame is replaced now, not
-    // in the frame of the capture nor when the next capture needs it.
-    if (offscreen_.empty() && !ready_ && ready_width_ > 0 && ready_due_) {
-        ready_ = new_offscreen(ready_width_, ready_height_);
-        ready_due_ = false;
-        if (ready_ && !offscreen_warmed_) warm_offscreen();
-    }
+    get_offscreen_ready();
     left_out_ = 0;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(renderer_);
@@ -483,14 +477,26 @@ SDL_Texture* SdlCanvas::new_offscreen(int width, int height) {
     return target;
 }
 
-// The first picture drawn offscreen is slower than the next: its read-back fills fresh pages, and a
-// GPU driver that makes its drawing code for each kind of draw and picture format on first use
+// A frame begins (its clear follows): one piece of getting the offscreen picture ready, a frame
+// apart, so that no frame, least of all the capture's or a new screen's first, does it all.
+// The first picture drawn offscreen is slower than the next: its read-back fills fresh pages, and
+// a GPU driver that makes its drawing code for each kind of draw and picture format on first use
 // makes it then. A buffer for the read-back stocked, each kind of draw drawn once, a texel in
-// size, into the ready picture, and the picture drawn once as a texture, do it now, between frames
-// (before the frame's clear).
+// size, into the ready picture, and the picture drawn once as a texture, do it ahead.
+void SdlCanvas::get_offscreen_ready() {
+    if (!offscreen_.empty() || ready_width_ <= 0 || ready_wait_ > 0) return;
+    if (!ready_) {
+        ready_ = new_offscreen(ready_width_, ready_height_);
+    } else if (!offscreen_stocked_) {
+        stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
+        offscreen_stocked_ = true;
+    } else if (!offscreen_warmed_) {
+        warm_offscreen();
+        offscreen_warmed_ = true;
+    }
+}
+
 void SdlCanvas::warm_offscreen() {
-    offscreen_warmed_ = true;
-    stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
     if (software_ || SDL_SetRenderTarget(renderer_, ready_) != 0) return;
     offscreen_.push_back(ready_);
     std::vector<uint8_t> px(2 * 2 * 4, 128);
@@ -524,7 +530,7 @@ void SdlCanvas::prepare_offscreen(int width, int height) {
     ready_ = nullptr;
     ready_width_ = width;
     ready_height_ = height;
-    ready_due_ = true;  // made when the next frame begins
+    ready_wait_ = 2;  // not in the frame that asks (a new screen's first, often), nor the next
 }
 
 bool SdlCanvas::begin_offscreen(int width, int height) {
@@ -533,7 +539,7 @@ bool SdlCanvas::begin_offscreen(int width, int height) {
     SDL_Texture* target = nullptr;
     if (ready_ && width == ready_width_ && height == ready_height_) {
         std::swap(target, ready_);
-        ready_due_ = false;  // the next one is made after this frame
+        ready_wait_ = 1;  // the next one is made once this frame is shown
     }
     else target = new_offscreen(width, height);
     if (!target) return false;
@@ -712,7 +718,7 @@ void SdlCanvas::present() {
     else if (frames_until_culling_ > 0) --frames_until_culling_;
     looked_at_ = hidden_ = 0;
     if (!surface_) SDL_RenderPresent(renderer_);
-    ready_due_ = !ready_;
+    if (ready_wait_ > 0) --ready_wait_;
 }
 
 }  // namespace engine

@@ -140,8 +140,9 @@ private:
     // An offscreen picture made ready ahead (prepare_offscreen), and the size to keep ready.
     SDL_Texture* ready_ = nullptr;
     int ready_width_ = 0, ready_height_ = 0;
-    bool ready_due_ = false;  // a frame was presented since the ready picture was used
-    bool offscreen_warmed_ = false;
+    int ready_wait_ = 0;  // frames to be shown before the next piece of getting it ready
+    bool offscreen_stocked_ = false, offscreen_warmed_ = false;
+    void get_offscreen_ready();
     void warm_offscreen();
     SDL_Texture* new_offscreen(int width, int height);
     // What has been drawn into the open offscreen picture, as read_pixels gives it.

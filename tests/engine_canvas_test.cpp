@@ -312,12 +312,16 @@ TEST_F(HeadlessCanvas, OffscreenPictureIsUprightAndLeavesTheOutputAlone) {
     EXPECT_EQ(canvas_->end_offscreen("nothing open"), nullptr);
 }
 
-// The capture's frame finds its picture ready and leaves making the next one to a later frame.
+// The capture's frame finds its picture ready and leaves making the next one to a later frame;
+// neither the frame that asks for one (a new screen's first) nor the next makes it.
 TEST_F(HeadlessCanvas, AReadyOffscreenPictureIsMadeBetweenFramesAndReplacedAfterTheFrameThatUsedIt) {
     canvas_->prepare_offscreen(64, 32);
     EXPECT_FALSE(canvas_->offscreen_ready()) << "made in the middle of a frame";
-    canvas_->present();
-    canvas_->clear(kBackground);
+    for (int frame = 0; frame < 2; ++frame) {
+        canvas_->present();
+        canvas_->clear(kBackground);
+        EXPECT_EQ(canvas_->offscreen_ready(), frame == 1) << "frame " << frame;
+    }
     ASSERT_TRUE(canvas_->offscreen_ready());
 
     ASSERT_TRUE(canvas_->begin_offscreen(32, 32));  // another size: made for it, the ready one stays
