@@ -61,9 +61,14 @@ std::string screen_name() {
     return s->children().front()->type_name();
 }
 
+// One frame as the player got it, and what it spent its time on: the update before the probe
+// (a scene change builds and enters the new screen there), the drawing, the present; the pictures
+// it handed to the renderer and those the cache decoded on the frame loop or made it wait for.
 struct Frame {
     double ms;
     std::string screen;
+    double step_ms, draw_ms, present_ms;
+    uint64_t uploads, uploaded_bytes, decoded, waited;
 };
 
 class Window {
@@ -72,16 +77,20 @@ public:
         Director::get().set_canvas(canvas_.get());
     }
     bool ok() const { return canvas_ != nullptr; }
-    // What the window's loop does after each step.
-    void draw_and_present() {
+    // What the window's loop does after each step, the frame begun at `began`; `drawn` is when
+    // the drawing was sent.
+    void draw_and_present(double began, double* drawn = nullptr) {
         canvas_->clear({0, 0, 0, 255});
         Director::get().draw(*canvas_);
+        canvas_->flush();
+        if (drawn) *drawn = bench::now_s();
         canvas_->present();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
-        decode_ahead_after_first_frame();
+        between_frames(*canvas_, bench::now_s() - began);
     }
+    const SdlCanvas& canvas() const { return *canvas_; }
 
 private:
     std::unique_ptr<SdlCanvas> canvas_;
@@ -183,11 +192,21 @@ int main(int argc, char** argv) {
     bool measuring = true;
     Node* probe = Node::create();
     probe->retain();
+    uint64_t uploads = 0, uploaded_bytes = 0, decoded = 0, waited = 0;
     Director::get().scheduler().schedule_every_frame(probe, "bench probe", [&](float) {
         if (!measuring) return;
-        window.draw_and_present();
+        const double entered = bench::now_s();
+        double drawn = 0;
+        window.draw_and_present(last > 0 ? last : entered, &drawn);
         const double t = bench::now_s();
-        if (last > 0) frames.push_back({(t - last) * 1e3, screen_name()});
+        const TextureCache::LoadCosts costs = TextureCache::get().load_costs();
+        if (last > 0)
+            frames.push_back({(t - last) * 1e3, screen_name(), (entered - last) * 1e3, (drawn - entered) * 1e3,
+                              (t - drawn) * 1e3, window.canvas().uploads() - uploads,
+                              window.canvas().uploaded_bytes() - uploaded_bytes, costs.decoded_on_call - decoded,
+                              costs.waited_for_worker - waited});
+        uploads = window.canvas().uploads(), uploaded_bytes = window.canvas().uploaded_bytes();
+        decoded = costs.decoded_on_call, waited = costs.waited_for_worker;
         const size_t rss = bench::resident_bytes();
         if (!first_rss) {
             first_rss = rss;
@@ -223,7 +242,7 @@ int main(int argc, char** argv) {
         const double t0 = bench::now_s();
         d.step(1.0 / 60);
         stepped = bench::now_s();
-        window.draw_and_present();
+        window.draw_and_present(t0);
         return t0;
     };
     std::vector<double> ordinary;  // the photo view's other frames, popup open or closed
@@ -295,6 +314,28 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::min<size_t>(10, over.size()); ++i)
         std::printf(" %.1f ms (%s, frame %ld)", over[i]->ms, over[i]->screen.c_str(), long(over[i] - &frames[0]));
     std::printf("\n");
+    // Every frame, for a closer look: BENCH_FRAMES_CSV=FILE.
+    if (const char* csv = std::getenv("BENCH_FRAMES_CSV"); csv && *csv) {
+        if (FILE* f = std::fopen(csv, "w")) {
+            std::fprintf(f, "frame,screen,ms,update_ms,draw_ms,present_ms,uploads,uploaded_bytes,decoded,waited\n");
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const Frame& r = frames[i];
+                std::fprintf(f, "%zu,%s,%.3f,%.3f,%.3f,%.3f,%llu,%llu,%llu,%llu\n", i, r.screen.c_str(), r.ms, r.step_ms,
+                             r.draw_ms, r.present_ms, (unsigned long long)r.uploads, (unsigned long long)r.uploaded_bytes,
+                             (unsigned long long)r.decoded, (unsigned long long)r.waited);
+            }
+            std::fclose(f);
+        }
+    }
+    // Where the slow frames' time went.
+    for (size_t i = 0; i < std::min<size_t>(20, over.size()); ++i) {
+        const Frame& f = *over[i];
+        std::printf("  slow frame %ld on %s: %.1f ms = update %.1f + drawing %.1f + present %.1f; %llu uploads "
+                    "(%.1f MB), %llu pictures decoded on the frame loop, %llu waited for\n",
+                    long(&f - &frames[0]), f.screen.c_str(), f.ms, f.step_ms, f.draw_ms, f.present_ms,
+                    (unsigned long long)f.uploads, f.uploaded_bytes / 1048576.0, (unsigned long long)f.decoded,
+                    (unsigned long long)f.waited);
+    }
     if (status != 0 || play.empty()) {
         bench::goal("frame-budget", "not measured: the tour stopped early (status " + std::to_string(status) + ")",
                     "no frame over 16.7 ms after the loading screen", false);

@@ -10,7 +10,6 @@ bool Layer::init() {
     set_ignore_anchor_for_position(true);
     set_anchor({0.5f, 0.5f});
     set_content_size(Director::get().win_size());
-    TextureCache::get().scene_begins();  // what loads until it takes the stage is its own
     return true;
 }
 

@@ -275,6 +275,7 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
     } else if (t.backend) {
         return nullptr;  // someone else's back-end data; draw_texture uploads a one-off copy
     }
+    const Uint64 began = SDL_GetPerformanceCounter();
     SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
     if (!sdl) {
         engine::log("Cannot upload image \"%s\" (%dx%d): %s", t.name().c_str(), t.width(), t.height(), SDL_GetError());
@@ -286,10 +287,16 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
         return nullptr;
     }
     SDL_UpdateTexture(sdl, nullptr, px.data(), t.width() * 4);
+    const size_t bytes = px.size();
+    ++uploads_;
+    uploaded_bytes_ += bytes;
     if (!software_) t.find_silhouette();  // while the pixels are at hand
     t.release_pixels();  // the renderer has its own copy now
     // Smooth scaling where a GPU does it; the software renderer's smooth path is several times slower.
     SDL_SetTextureScaleMode(sdl, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    // What uploads cost here, a running average per byte, for upload_ahead's planning.
+    const double took = static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (bytes >= (64u << 10)) upload_seconds_per_byte_ += (took / double(bytes) - upload_seconds_per_byte_) / 4;
     if (!list) {
         list = new UploadedCopies;
         t.backend = list;
@@ -298,6 +305,28 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
     }
     list->copies.push_back({id_, life_, sdl});
     return sdl;
+}
+
+int SdlCanvas::upload_ahead(double seconds) {
+    TextureCache& cache = TextureCache::get();
+    const uint64_t arrivals = cache.arrivals();
+    if (seconds <= 0 || arrivals == all_uploaded_at_) return 0;
+    const std::vector<TexturePtr> waiting = cache.not_uploaded();
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    int done = 0;
+    bool left_some = false;
+    for (const TexturePtr& tex : waiting) {
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / ticks;
+        const double bytes = double(tex->width()) * double(tex->height()) * 4;
+        if (spent + bytes * upload_seconds_per_byte_ > seconds) {
+            left_some = true;  // a later frame with more time to spare takes it
+            continue;
+        }
+        if (texture_for(*tex)) ++done;
+    }
+    if (!left_some) all_uploaded_at_ = arrivals;
+    return done;
 }
 
 bool SdlCanvas::set_texture_blend(SDL_Texture* t, Blend blend) {

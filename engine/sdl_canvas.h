@@ -80,6 +80,19 @@ public:
     // Sends every waiting image to the renderer.
     void flush();
 
+    // Hands the renderer, ahead of their first draw, pictures that the texture cache holds decoded
+    // and no canvas has a copy of yet: those whose upload is expected to fit in `seconds` (from
+    // their size and what this canvas's uploads took so far), while the time lasts. Returns how
+    // many it uploaded. The front-end calls it between frames with what is left of the frame's
+    // time, so that a screen's first frame does not upload its whole stage at once.
+    int upload_ahead(double seconds);
+    // What this canvas expects an upload to take, per byte (seconds).
+    double upload_seconds_per_byte() const { return upload_seconds_per_byte_; }
+    // Pictures handed to the renderer so far (each first draw of a texture on this canvas), and
+    // their bytes: what a frame that stutters on a new screen spends its time on.
+    uint64_t uploads() const { return uploads_; }
+    uint64_t uploaded_bytes() const { return uploaded_bytes_; }
+
     SDL_Renderer* renderer() const { return renderer_; }
     // The headless surface (null on a window).
     SDL_Surface* surface() const { return surface_; }
@@ -113,6 +126,9 @@ private:
     int frames_until_culling_ = 0;      // frames to draw without looking for covered images
     int looked_at_ = 0, hidden_ = 0;    // images culling looked at, and left out, in this frame
     bool set_texture_blend(SDL_Texture* t, Blend blend);
+    uint64_t uploads_ = 0, uploaded_bytes_ = 0;
+    uint64_t all_uploaded_at_ = ~uint64_t(0);  // the cache's arrivals when nothing was left to upload
+    double upload_seconds_per_byte_ = 1e-3 / (1 << 20);  // a millisecond a megabyte until measured
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;

@@ -201,6 +201,7 @@ struct TextureCache::Impl {
     // A texture enters the cache and gives back what its decode had reserved.
     void insert(const std::string& file, TexturePtr tex, size_t reservation) {
         textures[file] = std::move(tex);
+        ++arrivals;
         reserved -= reservation;
     }
 
@@ -212,6 +213,8 @@ struct TextureCache::Impl {
     bool scene_building = false;
     std::unordered_set<std::string> ahead;  // decoded ahead, no screen has used them yet
     bool decoding_ahead = false;
+    TextureCache::LoadCosts costs;
+    uint64_t arrivals = 0;
 
     ~Impl() {
         {
@@ -328,6 +331,7 @@ TexturePtr TextureCache::load(const std::string& file) {
         if (impl.scene_building) impl.building.insert(file);
         else impl.used_by[impl.screen].insert(file);
         impl.ahead.erase(file);
+        bool waited = false;
         for (;;) {
             auto it = impl.textures.find(file);
             if (it != impl.textures.end()) return it->second;
@@ -341,9 +345,12 @@ TexturePtr TextureCache::load(const std::string& file) {
                 impl.in_flight.insert(file);
                 break;
             }
+            if (!waited) ++impl.costs.waited_for_worker;
+            waited = true;
             impl.done.wait(lock);  // a worker (or another thread's load) is decoding it
         }
         dir = asset_dir_;
+        ++impl.costs.decoded_on_call;
     }
     size_t reservation = 0;
     TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file, reservation);
@@ -479,7 +486,26 @@ void TextureCache::clear() {
     impl_->scene_building = false;
     impl_->ahead.clear();
     impl_->decoding_ahead = false;
+    impl_->costs = {};
     requested_.clear();
+}
+
+std::vector<TexturePtr> TextureCache::not_uploaded() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::vector<TexturePtr> out;
+    for (const auto& [name, tex] : impl_->textures)
+        if (!tex->backend && !tex->is_placeholder()) out.push_back(tex);
+    return out;
+}
+
+uint64_t TextureCache::arrivals() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->arrivals;
+}
+
+TextureCache::LoadCosts TextureCache::load_costs() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->costs;
 }
 
 size_t TextureCache::decoded_bytes() const {

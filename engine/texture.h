@@ -113,6 +113,19 @@ public:
 
     // Every file name that load() was asked for, in order of first request (asset-pack checks).
     const std::vector<std::string>& requested() const { return requested_; }
+    // The pictures in the cache that no canvas has taken a copy of yet (Texture::backend unset),
+    // placeholders left out: what a canvas can upload ahead of their first draw.
+    std::vector<TexturePtr> not_uploaded() const;
+    // Counts the pictures that entered the cache: while it stands still, not_uploaded() has
+    // nothing new to say to a canvas that took everything.
+    uint64_t arrivals() const;
+    // What load() cost its callers so far: pictures it decoded itself (nothing had decoded them
+    // ahead) and pictures it waited for while a worker decoded them.
+    struct LoadCosts {
+        uint64_t decoded_on_call = 0;
+        uint64_t waited_for_worker = 0;
+    };
+    LoadCosts load_costs() const;
     // Sum of width*height*4 of the textures alive now.
     size_t decoded_bytes() const;
 

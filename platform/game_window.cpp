@@ -7,6 +7,7 @@
 #include "app/design_space.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/sdl_canvas.h"
 #include "engine/texture.h"
 #include "platform/desktop_host.h"
 
@@ -37,4 +38,9 @@ void decode_ahead_after_first_frame() {
     // seconds play, so that no later screen stutters; started only now, so that they do not
     // hold up the first frame. Headless frames wait for nobody and decode on demand.
     engine::TextureCache::get().decode_ahead_folder();
+}
+
+void between_frames(engine::SdlCanvas& canvas, double spent) {
+    decode_ahead_after_first_frame();
+    canvas.upload_ahead(kFrameWorkSeconds - spent);
 }

@@ -13,3 +13,13 @@ SDL_Window* open_game_window(float host_scale);
 
 // Called by the front-end once its first frame is presented.
 void decode_ahead_after_first_frame();
+
+namespace engine {
+class SdlCanvas;
+}
+// What the front-end does after presenting each frame, `spent` seconds after the frame began:
+// starts decoding ahead after the first frame, and hands the renderer pictures decoded ahead
+// for as long as the frame stays within kFrameWorkSeconds, so that no screen's first frame
+// uploads its whole stage.
+constexpr double kFrameWorkSeconds = 0.010;
+void between_frames(engine::SdlCanvas& canvas, double spent);

@@ -17,6 +17,8 @@
 #include <zlib.h>
 
 #include "engine/allocator_tuning.h"
+#include "engine/director.h"
+#include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/png_writer.h"
 #include "engine/image_file.h"
@@ -353,6 +355,51 @@ TEST_F(TextureFiles, AtASceneChangeThePicturesOfNoScreenNearGo) {
         for (const char* f : step.kept) bytes += size_t(side.at(f) * side.at(f) * 4);
         EXPECT_EQ(cache.decoded_bytes(), bytes);
     }
+}
+
+// A screen that loads pictures while it is built, some of them after it has made a panel (a
+// layer) of its own; it holds none of them afterwards.
+class BuiltScreen : public Layer {
+public:
+    static BuiltScreen* create(std::string name, std::vector<std::string> before, std::vector<std::string> after) {
+        auto* s = make<BuiltScreen>();
+        s->name_ = std::move(name);
+        for (const auto& f : before) TextureCache::get().load(f);
+        s->add_child(Layer::create());
+        for (const auto& f : after) TextureCache::get().load(f);
+        return s;
+    }
+    const char* type_name() const override { return name_.c_str(); }
+
+private:
+    std::string name_;
+};
+
+// As the game makes a screen: the scene first, then the screen in it.
+Scene* scene_with(std::string name, std::vector<std::string> before, std::vector<std::string> after) {
+    Scene* scene = Scene::create();
+    scene->add_child(BuiltScreen::create(std::move(name), std::move(before), std::move(after)));
+    return scene;
+}
+
+TEST_F(TextureFiles, EveryPictureAScreenLoadedWhileBuiltIsItsOwnPanelsOrNot) {
+    const std::map<std::string, int> side = {{"a1.png", 1}, {"a2.png", 2}, {"b.png", 3}};
+    for (const auto& [f, n] : side) write_png(f, n, n, pattern(n, n));
+    auto bytes = [&](std::initializer_list<const char*> files) {
+        size_t sum = 0;
+        for (const char* f : files) sum += size_t(side.at(f) * side.at(f) * 4);
+        return sum;
+    };
+    Director& d = Director::get();
+    d.reset();
+    d.run_with_scene(scene_with("A", {"a1.png"}, {"a2.png"}));
+    d.step_frames(1);
+    EXPECT_EQ(TextureCache::get().decoded_bytes(), bytes({"a1.png", "a2.png"}));
+    // On to B: A's pictures stay for the way back, the one loaded before A's panel too.
+    d.replace_scene(scene_with("B", {"b.png"}, {}));
+    d.step_frames(1);
+    EXPECT_EQ(TextureCache::get().decoded_bytes(), bytes({"a1.png", "a2.png", "b.png"}));
+    d.reset();
 }
 
 TEST_F(TextureFiles, PicturesDecodedAheadStayUntilAScreenHasUsedThem) {

@@ -18,10 +18,13 @@
 #include "engine/director.h"
 #include "engine/image_node.h"
 #include "engine/layer.h"
+#include "engine/png_writer.h"
 #include "engine/random.h"
 #include "engine/render_target.h"
 #include "engine/sdl_canvas.h"
 #include "engine/stand_in.h"
+#include "engine/texture.h"
+#include "platform/game_window.h"
 #include "stand_in_frames.h"
 
 using namespace engine;
@@ -306,4 +309,93 @@ TEST_F(GpuCanvas, APictureStandingInForTheLookDrawsTheSameFrame) {
     EXPECT_EQ(seen.stood_in, 1);
     EXPECT_EQ(seen.unlike, 0u);
     Director::get().reset();
+}
+
+// ---- pictures handed to the renderer between frames -------------------------------------------
+
+// Pictures in the texture cache, read from files of a folder of the test's own.
+class CachedPictures : public GpuCanvas {
+protected:
+    void SetUp() override {
+        GpuCanvas::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        dir_ = std::filesystem::temp_directory_path() / ("glowup_upload_ahead_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        old_dir_ = TextureCache::get().asset_dir();
+        TextureCache::get().clear();
+        TextureCache::get().set_asset_dir(dir_.string());
+    }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            TextureCache::get().clear();
+            TextureCache::get().set_asset_dir(old_dir_);
+            std::filesystem::remove_all(dir_);
+        }
+        GpuCanvas::TearDown();
+    }
+    // A picture of one colour, opaque, as a file in the folder; loaded through the cache.
+    TexturePtr picture(const std::string& name, int side, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> px(size_t(side) * side * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = 255;
+        const std::vector<uint8_t> png = encode_png(side, side, px.data());
+        FILE* f = std::fopen((dir_ / name).c_str(), "wb");
+        if (!f) return nullptr;
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+        return TextureCache::get().load(name);
+    }
+    std::filesystem::path dir_;
+    std::string old_dir_;
+};
+
+TEST_F(CachedPictures, PicturesUploadedBetweenFramesCostTheirFirstFrameNoUpload) {
+    const std::vector<TexturePtr> pics = {picture("red.png", 256, 255, 0, 0), picture("green.png", 64, 0, 255, 0),
+                                          picture("blue.png", 512, 0, 0, 255)};
+    for (const auto& p : pics) ASSERT_TRUE(p && !p->is_placeholder());
+
+    EXPECT_EQ(gpu_->upload_ahead(0), 0) << "no time to spare, nothing uploaded";
+    EXPECT_EQ(gpu_->uploads(), 0u);
+    EXPECT_EQ(gpu_->upload_ahead(1.0), 3);
+    EXPECT_EQ(gpu_->uploads(), 3u);
+    EXPECT_EQ(gpu_->upload_ahead(1.0), 0) << "each is uploaded once";
+
+    // The frame that first shows them uploads nothing, and shows them.
+    gpu_->clear({0, 0, 0, 255});
+    for (size_t i = 0; i < pics.size(); ++i)
+        gpu_->draw_texture(*pics[i], Affine::translation(50.f + 200 * i, 100), {64, 64}, {255, 255, 255, 255});
+    const auto px = gpu_->read_pixels();
+    EXPECT_EQ(gpu_->uploads(), 3u);
+    EXPECT_GT(pixel(*gpu_, px, {80, 130}).r, 200);
+    EXPECT_GT(pixel(*gpu_, px, {280, 130}).g, 200);
+    EXPECT_GT(pixel(*gpu_, px, {480, 130}).b, 200);
+}
+
+TEST_F(CachedPictures, APictureThatDoesNotFitTheTimeLeftWaitsForAFrameWithMore) {
+    ASSERT_TRUE(picture("small.png", 16, 255, 0, 0));
+    ASSERT_TRUE(picture("big.png", 1024, 0, 0, 255));
+    // What an upload takes here, learnt from one of the same size.
+    ASSERT_TRUE(picture("first big.png", 1024, 0, 255, 0));
+    ASSERT_EQ(gpu_->upload_ahead(1.0), 3);
+    const double big = 1024.0 * 1024 * 4 * gpu_->upload_seconds_per_byte();
+    ASSERT_GT(big, 0);
+
+    // Three new ones arrive; a frame with time for the small one only.
+    const TexturePtr little = picture("little.png", 16, 255, 255, 0);
+    const TexturePtr large = picture("large.png", 1024, 255, 0, 255);
+    const TexturePtr larger = picture("larger.png", 1024, 0, 255, 255);
+    EXPECT_EQ(gpu_->upload_ahead(big / 4), 1);
+    EXPECT_EQ(gpu_->uploads(), 4u);
+    // Nothing new has arrived since, but the big ones still wait: a later frame takes them.
+    EXPECT_EQ(gpu_->upload_ahead(1.0), 2);
+    EXPECT_EQ(gpu_->uploads(), 6u);
+}
+
+TEST_F(CachedPictures, TheWindowsLoopUploadsAheadOnlyWithinWhatTheFrameLeavesOfItsTime) {
+    ASSERT_TRUE(picture("menu.png", 128, 255, 0, 0));
+    between_frames(*gpu_, kFrameWorkSeconds);  // a frame that took all its time
+    EXPECT_EQ(gpu_->uploads(), 0u);
+    between_frames(*gpu_, kFrameWorkSeconds + 0.005);  // one that took more
+    EXPECT_EQ(gpu_->uploads(), 0u);
+    between_frames(*gpu_, 0.001);  // a quick one
+    EXPECT_EQ(gpu_->uploads(), 1u);
 }

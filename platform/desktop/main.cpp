@@ -170,7 +170,7 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
                 tell_first_frame();
                 return 0;
             }
-            decode_ahead_after_first_frame();
+            between_frames(*canvas, static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq));
         }
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         const double wait = clock.until_next() - spent;
