@@ -478,11 +478,12 @@ SDL_Texture* SdlCanvas::new_offscreen(int width, int height) {
 }
 
 // A frame begins (its clear follows): one piece of getting the offscreen picture ready, a frame
-// apart, so that no frame, least of all the capture's or a new screen's first, does it all.
+// apart, so that no frame, least of all the capture's or a new screen's first, does much of it.
 // The first picture drawn offscreen is slower than the next: its read-back fills fresh pages, and
 // a GPU driver that makes its drawing code for each kind of draw and picture format on first use
 // makes it then. A buffer for the read-back stocked, each kind of draw drawn once, a texel in
-// size, into the ready picture, and the picture drawn once as a texture, do it ahead.
+// size, into the ready picture, and the picture drawn once as a texture, do it ahead: one of them
+// a frame.
 void SdlCanvas::get_offscreen_ready() {
     if (!offscreen_.empty() || ready_width_ <= 0 || ready_wait_ > 0) return;
     if (!ready_) {
@@ -491,37 +492,44 @@ void SdlCanvas::get_offscreen_ready() {
         stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
         offscreen_stocked_ = true;
     } else if (!offscreen_warmed_) {
-        warm_offscreen();
-        offscreen_warmed_ = true;
+        offscreen_warmed_ = !warm_offscreen(warm_step_++);
     }
 }
 
-void SdlCanvas::warm_offscreen() {
-    if (software_ || SDL_SetRenderTarget(renderer_, ready_) != 0) return;
-    offscreen_.push_back(ready_);
-    std::vector<uint8_t> px(2 * 2 * 4, 128);
-    const Texture texel(2, 2, std::move(px), "warm-up");
+bool SdlCanvas::warm_offscreen(int step) {
+    if (software_) return false;
+    if (!warm_texel_) warm_texel_ = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(2 * 2 * 4, 128), "warm-up");
     const Affine at = Affine::translation(0, 0);
-    for (Blend b : {Blend::None, Blend::Alpha, Blend::Additive, Blend::Premultiplied}) {
-        draw_texture(texel, at, {1, 1}, Color4B{255, 255, 255, 255}, b);
+    constexpr Blend kBlends[] = {Blend::None, Blend::Alpha, Blend::Additive, Blend::Premultiplied};
+    constexpr int kIntoPicture = 6;  // four blendings of a picture, a fill, triangles
+    if (step < kIntoPicture) {
+        if (SDL_SetRenderTarget(renderer_, ready_) != 0) return false;
+        offscreen_.push_back(ready_);
+        if (step < 4) {
+            draw_texture(*warm_texel_, at, {1, 1}, Color4B{255, 255, 255, 255}, kBlends[step]);
+        } else if (step == 4) {
+            fill_rect(at, {1, 1}, Color4B{255, 255, 255, 128});
+        } else {
+            const ColoredVertex tri[3] = {{{0, 0}, {255, 255, 255, 128}, 0, 0}, {{1, 0}, {255, 255, 255, 128}, 1, 0},
+                                          {{0, 1}, {255, 255, 255, 128}, 0, 1}};
+            draw_triangles(warm_texel_.get(), tri, Blend::Additive);
+        }
         flush();
-    }
-    fill_rect(at, {1, 1}, Color4B{255, 255, 255, 128});
-    const ColoredVertex tri[3] = {{{0, 0}, {255, 255, 255, 128}, 0, 0}, {{1, 0}, {255, 255, 255, 128}, 1, 0},
-                                  {{0, 1}, {255, 255, 255, 128}, 0, 1}};
-    draw_triangles(&texel, tri, Blend::Additive);
-    flush();
-    offscreen_.pop_back();
-    SDL_SetRenderTarget(renderer_, nullptr);
-    // A picture taken is then shown (copied in place of the look it pictures, then in the popup):
-    // one texel of it drawn on the output now, which the frame's clear wipes next.
-    SDL_SetTextureScaleMode(ready_, SDL_ScaleModeLinear);
-    for (Blend b : {Blend::None, Blend::Alpha}) {
-        set_texture_blend(ready_, b);
+        offscreen_.pop_back();
+        SDL_SetRenderTarget(renderer_, nullptr);
+    } else if (step < kIntoPicture + 2) {
+        // A picture taken is then shown (copied in place of the look it pictures, then in the
+        // popup): one texel of it drawn on the output, which the frame's clear wipes next.
+        SDL_SetTextureScaleMode(ready_, SDL_ScaleModeLinear);
+        set_texture_blend(ready_, step == kIntoPicture ? Blend::None : Blend::Alpha);
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderCopy(renderer_, ready_, &one, &one);
+    } else {
+        warm_texel_.reset();
+        return false;
     }
     SDL_RenderFlush(renderer_);
+    return true;
 }
 
 void SdlCanvas::prepare_offscreen(int width, int height) {

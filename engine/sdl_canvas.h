@@ -142,8 +142,11 @@ private:
     int ready_width_ = 0, ready_height_ = 0;
     int ready_wait_ = 0;  // frames to be shown before the next piece of getting it ready
     bool offscreen_stocked_ = false, offscreen_warmed_ = false;
+    int warm_step_ = 0;
+    TexturePtr warm_texel_;
     void get_offscreen_ready();
-    void warm_offscreen();
+    // One step of warming the drawing into and from offscreen pictures; false when all are done.
+    bool warm_offscreen(int step);
     SDL_Texture* new_offscreen(int width, int height);
     // What has been drawn into the open offscreen picture, as read_pixels gives it.
     std::vector<uint8_t> read_offscreen();
