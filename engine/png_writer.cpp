@@ -281,8 +281,15 @@ private:
     };
 
     // Writes the job's picture; then hands its shared pixels back (for the next capture, when the
-    // picture went meanwhile).
+    // picture went meanwhile). A job without a path only warms the writer up.
     static bool write_job(Job& job) {
+        if (job.path.empty()) {
+            const std::vector<uint8_t> blank(size_t(job.width) * size_t(job.height) * 4);
+            Sink nowhere;
+            std::vector<uint8_t> file;
+            nowhere.memory = &file;
+            return encode(nowhere, job.width, job.height, blank.data());
+        }
         const std::vector<uint8_t>& rgba = job.shared ? *job.shared : job.rgba;
         bool ok = false;
         if (rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
@@ -321,6 +328,18 @@ private:
 
 bool save_png(const std::string& path, int width, int height, const uint8_t* rgba) {
     return write_file(path, width, height, rgba);
+}
+
+void prepare_png_writes(int width, int height) {
+    if (!kWorkerThreads || width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+    static std::mutex m;
+    static std::vector<std::pair<int, int>> warmed;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (std::find(warmed.begin(), warmed.end(), std::pair{width, height}) != warmed.end()) return;
+        warmed.emplace_back(width, height);
+    }
+    PictureWriter::get().push("", width, height, {});
 }
 
 std::shared_future<bool> save_png_async(std::string path, int width, int height, std::vector<uint8_t> rgba) {

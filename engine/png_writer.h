@@ -21,6 +21,10 @@ std::shared_future<bool> save_png_async(std::string path, int width, int height,
 // Returns when every write queued so far is on disk (or has failed).
 void wait_for_png_writes();
 
+// Has the picture writer encode a blank picture of this size once, off the frame loop, so that the
+// first real one finds its thread started and its scratch memory at hand, as every later one does.
+void prepare_png_writes(int width, int height);
+
 // Encodes to memory (tests, tools); empty on failure.
 std::vector<uint8_t> encode_png(int width, int height, const uint8_t* rgba);
 

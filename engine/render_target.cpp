@@ -30,7 +30,10 @@ bool RenderTarget::init(int width, int height) {
 }
 
 void RenderTarget::prepare(int width, int height) {
-    if (Canvas* c = Director::get().canvas()) c->prepare_offscreen(width, height);
+    Canvas* c = Director::get().canvas();
+    if (!c) return;
+    c->prepare_offscreen(width, height);
+    prepare_png_writes(width, height);
 }
 
 void RenderTarget::capture(Node* root, const std::vector<Node*>& left_out) {

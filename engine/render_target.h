@@ -15,7 +15,8 @@ public:
     using Node::init;
     bool init(int width, int height);
     // Has the frames' canvas keep a picture of this size ready, so that taking one costs the frame
-    // no set-up (headless runs draw nothing and keep nothing ready).
+    // no set-up (headless runs draw nothing and keep nothing ready), and the picture writer ready
+    // to save one as quickly the first time as the next.
     static void prepare(int width, int height);
     // Clears the target, draws `root` with everything below it but the `left_out` nodes (as it
     // would be drawn on stage), and keeps the picture. Taken at the end of a step, the picture

@@ -558,6 +558,7 @@ TEST_F(TextureFiles, FailedSaveLogsOnceAndLeavesTheOldFile) {
 
 TEST_F(TextureFiles, AsyncSavesLandInOrderAndReportTheirOutcome) {
     const fs::path path = dir_ / "Image_Save.png";
+    prepare_png_writes(16, 8);  // a warm-up of the writer, queued first: it writes no file
     auto older = pattern(8, 8), newer = capture_like(16, 8);
     auto f1 = save_png_async(path.string(), 8, 8, older);
     auto f2 = save_png_async(path.string(), 16, 8, newer);
@@ -575,6 +576,7 @@ TEST_F(TextureFiles, AsyncSavesLandInOrderAndReportTheirOutcome) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels(), newer);
     EXPECT_FALSE(fs::exists(dir_ / "short.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace
