@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/allocator_tuning.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 
@@ -326,6 +327,8 @@ int SdlCanvas::upload_ahead(double seconds) {
         if (texture_for(*tex)) ++done;
     }
     if (!left_some) all_uploaded_at_ = arrivals;
+    // The decoded copies just handed to the renderer are freed: their memory goes back too.
+    if (done > 0) give_back_freed_memory_soon();
     return done;
 }
 
