@@ -1,6 +1,7 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <condition_variable>
 #include <cstdio>
@@ -196,8 +197,14 @@ struct TextureCache::Impl {
         size_t sum = 0;
         for (const auto& [name, tex] : textures)
             if (!tex->is_placeholder()) sum += size_t(tex->width()) * tex->height() * 4;
+        for (const auto& [name, tex] : going) sum += size_t(tex->width()) * tex->height() * 4;
         return sum;
     }
+    // Pictures let go at a scene change that a frame loop frees between its frames (let_go_some),
+    // a few at a time, rather than all in the new screen's first frame. Asked for again before
+    // they go, they come back.
+    std::vector<std::pair<std::string, TexturePtr>> going;
+    bool let_go_between_frames = false;
     // A texture enters the cache and gives back what its decode had reserved.
     void insert(const std::string& file, TexturePtr tex, size_t reservation) {
         textures[file] = std::move(tex);
@@ -335,6 +342,13 @@ TexturePtr TextureCache::load(const std::string& file) {
         for (;;) {
             auto it = impl.textures.find(file);
             if (it != impl.textures.end()) return it->second;
+            auto gone = std::find_if(impl.going.begin(), impl.going.end(), [&](const auto& g) { return g.first == file; });
+            if (gone != impl.going.end()) {  // let go, not freed yet: it stays after all
+                TexturePtr back = std::move(gone->second);
+                impl.going.erase(gone);
+                impl.textures[file] = back;
+                return back;
+            }
             // Queued for preloading but not started: take it off the queue and decode it here.
             auto q = std::find(impl.queue.begin(), impl.queue.end(), file);
             if (q != impl.queue.end()) {
@@ -425,6 +439,7 @@ void TextureCache::scene_begins() {
 
 void TextureCache::screen_changed(const std::string& screen) {
     std::vector<std::string> wanted;
+    std::vector<std::pair<std::string, TexturePtr>> leaving;  // freed once the lock is let go
     bool let_go = false;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -444,8 +459,9 @@ void TextureCache::screen_changed(const std::string& screen) {
         }
         for (auto it = impl.textures.begin(); it != impl.textures.end();) {
             if (it->second.use_count() == 1 && !keep.count(it->first) && !impl.ahead.count(it->first)) {
+                (impl.let_go_between_frames ? impl.going : leaving).emplace_back(it->first, std::move(it->second));
                 it = impl.textures.erase(it);
-                let_go = true;
+                let_go = !impl.let_go_between_frames;
             } else {
                 ++it;
             }
@@ -456,9 +472,31 @@ void TextureCache::screen_changed(const std::string& screen) {
             std::sort(wanted.begin(), wanted.end());
         }
     }
+    leaving.clear();
     // The pictures that went leave holes in the heaps the workers decoded them into.
     if (let_go) give_back_freed_memory_soon();
     if (!wanted.empty()) start_decoding(wanted, false);
+}
+
+bool TextureCache::let_go_some(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    bool freed = false;
+    for (;;) {
+        std::pair<std::string, TexturePtr> one;
+        {
+            std::lock_guard<std::mutex> lock(impl_->mutex);
+            impl_->let_go_between_frames = true;
+            if (impl_->going.empty()) break;
+            one = std::move(impl_->going.back());
+            impl_->going.pop_back();
+        }
+        one.second.reset();  // its decoded pixels and its copies on the canvases go
+        freed = true;
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    }
+    if (freed) give_back_freed_memory_soon();
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return !impl_->going.empty();
 }
 
 void TextureCache::release_unused() {
@@ -477,6 +515,8 @@ void TextureCache::clear() {
     impl_->done.notify_all();
     impl_->done.wait(lock, [&] { return impl_->in_flight.empty(); });
     impl_->textures.clear();
+    impl_->going.clear();
+    impl_->let_go_between_frames = false;
     impl_->requested_set.clear();
     impl_->reported.clear();
     impl_->screen.clear();
@@ -512,6 +552,7 @@ size_t TextureCache::decoded_bytes() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     size_t sum = 0;
     for (const auto& [name, tex] : impl_->textures) sum += size_t(tex->width()) * tex->height() * 4;
+    for (const auto& [name, tex] : impl_->going) sum += size_t(tex->width()) * tex->height() * 4;
     return sum;
 }
 

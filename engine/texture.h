@@ -108,6 +108,10 @@ public:
     // pictures of the screens that may follow and are not in the cache are decoded again on the
     // workers.
     void screen_changed(const std::string& screen);
+    // For a frame loop, between frames: frees pictures let go at a scene change for up to
+    // `seconds` (one at least, when there are any); true while some are left. Once a loop calls
+    // it, scene changes leave the freeing to it, and the new screen's first frame does none.
+    bool let_go_some(double seconds);
     // Drops everything (tests).
     void clear();
 
@@ -126,7 +130,7 @@ public:
         uint64_t waited_for_worker = 0;
     };
     LoadCosts load_costs() const;
-    // Sum of width*height*4 of the textures alive now.
+    // Sum of width*height*4 of the textures alive now (those let go and not freed yet included).
     size_t decoded_bytes() const;
 
     // All the decoded pictures in the cache together stay within a budget of bytes (width *

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/design_space.h"
@@ -42,5 +43,10 @@ void decode_ahead_after_first_frame() {
 
 void between_frames(engine::SdlCanvas& canvas, double spent) {
     decode_ahead_after_first_frame();
-    canvas.upload_ahead(kFrameWorkSeconds - spent);
+    // Pictures the last scene change let go are freed in the time left over, then the decoded
+    // ones go to the renderer in what remains.
+    const auto start = std::chrono::steady_clock::now();
+    engine::TextureCache::get().let_go_some((kFrameWorkSeconds - spent) / 2);
+    const double freeing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    canvas.upload_ahead(kFrameWorkSeconds - spent - freeing);
 }

@@ -475,6 +475,37 @@ TEST_F(TextureFiles, PicturesLetGoAtASceneChangeGiveTheirMemoryBack) {
                                          << " KiB after; they held " << freed / 1024 << " KiB";
 }
 
+// A frame loop that frees let-go pictures between its frames gets them all: the scene change frees
+// none (the new screen's first frame stays light); until freed they still count, and a screen that
+// asks for one again gets it back.
+TEST_F(TextureFiles, PicturesLetGoWaitForTheFrameLoopThatFreesThemBetweenFrames) {
+    auto& cache = TextureCache::get();
+    EXPECT_FALSE(cache.let_go_some(0)) << "nothing let go yet";
+    const std::vector<uint8_t> png = encode_png(32, 32, pattern(32, 32).data());
+    for (const char* f : {"a.png", "b.png", "c.png"}) write_bytes(dir_ / f, png);
+    auto let_go_all = [&] {
+        cache.scene_begins();
+        for (const char* f : {"a.png", "b.png", "c.png"}) cache.load(f);
+        cache.screen_changed("dressing room");
+        cache.screen_changed("menu");
+        cache.screen_changed("levels");  // two screens on: nothing keeps them
+    };
+    let_go_all();
+    std::weak_ptr<Texture> a = cache.load("a.png");  // asked for again before it is freed
+    cache.screen_changed("shop");
+    cache.screen_changed("street");
+    ASSERT_FALSE(a.expired()) << "freed by the scene change itself";
+    EXPECT_EQ(cache.decoded_bytes(), size_t(3) * 32 * 32 * 4);
+    const Texture* before = a.lock().get();
+    EXPECT_EQ(cache.load("a.png").get(), before) << "taken back, not decoded again";
+    cache.screen_changed("park");
+    cache.screen_changed("beach");
+
+    EXPECT_FALSE(cache.let_go_some(1.0));
+    EXPECT_TRUE(a.expired());
+    EXPECT_EQ(cache.decoded_bytes(), 0u);
+}
+
 // ---- pictures written to files ----------------------------------------------------------------
 
 // Top rows red, bottom rows blue, a transparent hole and a half-transparent pixel.
