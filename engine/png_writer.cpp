@@ -50,8 +50,8 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
     put_u32(out, uint32_t(crc));
 }
 
-// Scratch memory of the bands: every byte is written before it is read, so it is neither cleared
-// nor given back to the system between pictures (a capture's bands are the same sizes every time).
+// Scratch memory of the bands: every byte is written before it is read, so it is not cleared
+// between pictures nor given back to the system (a capture's bands are the same sizes every time).
 class Scratch {
 public:
     Scratch() = default;
@@ -67,7 +67,9 @@ public:
                     return;
                 }
         }
-        data_.reset(new uint8_t[bytes]);
+        // Written through once, now: its pages are the process's before the first picture needs
+        // them (the writer's warm-up makes these), not while that picture is deflated into them.
+        data_.reset(new uint8_t[bytes]());
         capacity_ = bytes;
     }
     Scratch(Scratch&&) = default;

@@ -103,6 +103,12 @@ struct GlReadBack {
         read_pixels(0, 0, w, h, kRgba, kUnsignedByte, out);
         return get_error() == 0;
     }
+    // Reads the whole picture of w x h into a scratch buffer of its own and drops it: the driver's
+    // read-back made ready for the real one.
+    void read_and_forget(int w, int h) const {
+        std::vector<uint8_t> scratch(size_t(w) * size_t(h) * 4);
+        read(w, h, scratch.data());
+    }
 };
 
 namespace {
@@ -491,6 +497,12 @@ void SdlCanvas::get_offscreen_ready() {
     if (!offscreen_.empty() || ready_width_ <= 0 || ready_wait_ > 0) return;
     if (!ready_) {
         ready_ = new_offscreen(ready_width_, ready_height_);
+        // Cleared once now: the driver's memory for it is written through here, not in the capture.
+        if (ready_ && SDL_SetRenderTarget(renderer_, ready_) == 0) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderClear(renderer_);
+            SDL_SetRenderTarget(renderer_, nullptr);
+        }
     } else if (!offscreen_stocked_) {
         stock_picture_buffer(size_t(ready_width_) * size_t(ready_height_) * 4);  // what the read-back fills
         offscreen_stocked_ = true;
@@ -527,6 +539,13 @@ bool SdlCanvas::warm_offscreen(int step) {
         set_texture_blend(ready_, step == kIntoPicture ? Blend::None : Blend::Alpha);
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderCopy(renderer_, ready_, &one, &one);
+    } else if (step == kIntoPicture + 2) {
+        // And read back, as the capture reads it.
+        const GlReadBack& gl = gl_read_back();
+        if (gl && SDL_SetRenderTarget(renderer_, ready_) == 0) {
+            if (SDL_RenderFlush(renderer_) == 0) gl.read_and_forget(ready_width_, ready_height_);
+            SDL_SetRenderTarget(renderer_, nullptr);
+        }
     } else {
         warm_texel_.reset();
         return false;
