@@ -157,8 +157,8 @@ public:
     void visit(Canvas& canvas, const Affine& parent_world);
     virtual void draw(Canvas&, const Affine& /*world*/) {}
     // Where this node's own drawing (not its children's) may touch the output at `world`, as a
-    // box in design units; false when it draws nothing. A node that cannot tell returns a box
-    // over everything.
+    // box in design units; false when it draws nothing (a plain node). A node that draws says
+    // where, with a box over everything when it cannot tell.
     virtual bool drawn_area(const Affine& /*world*/, Rect& /*out*/) const { return false; }
 
     // Identity for logs and tests.

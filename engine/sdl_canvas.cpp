@@ -585,8 +585,7 @@ bool SdlCanvas::begin_offscreen(int width, int height) {
 
 std::vector<uint8_t> SdlCanvas::read_offscreen() {
     flush();
-    static const GlReadBack unusable{};
-    const GlReadBack& gl = software_ ? unusable : gl_read_back();
+    const GlReadBack& gl = gl_read_back();  // none on the software renderer
     const int w = pixel_width(), h = pixel_height();
     if (!gl || w <= 0 || h <= 0 || SDL_RenderFlush(renderer_) != 0) return read_pixels();
     std::vector<uint8_t> px = take_picture_buffer(size_t(w) * h * 4);  // every byte is written below

@@ -267,6 +267,7 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
         const char* name;
         bool closes_first;  // the popup is open and closed first; otherwise the first tap opens it
         double gap;         // seconds from the first tap, or from Close, to the next camera tap
+        int opening_taps = 1;  // camera taps, one after the other, that opened the popup first
     };
     const Case cases[] = {
         {"second camera tap 0.1 s after the first", false, 0.1},
@@ -274,6 +275,7 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
         {"retake 0.4 s after Close", true, 0.4},
         {"retake 0.5 s after Close", true, 0.5},
         {"retake 0.55 s after Close", true, 0.55},
+        {"retake 0.2 s after Close of a popup opened by a double tap", true, 0.2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +284,7 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
             photo_view_playarea* s = open<photo_view_playarea>();
             s->video_ads_item->stop_all_actions();  // a still look, to compare with
             if (c.closes_first) {
+                for (int i = 1; i < c.opening_taps; ++i) tap_node(s->camera_button);
                 open_popup(s);
                 tap_node(s->close_item);
             } else {
@@ -292,7 +295,8 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
             EXPECT_GT(popup_scale, 0.0f);
             EXPECT_NE(popup_scale, 1.0f) << "the popup is not moving";
             tap_node(s->camera_button);
-            ASSERT_EQ(audio().effects_played("camera_Click.wav"), 2) << "the camera tap did not reach the camera";
+            ASSERT_EQ(audio().effects_played("camera_Click.wav"), c.opening_taps + 1)
+                << "the camera tap did not reach the camera";
             ASSERT_TRUE(s->last_capture()->saved());
 
             // The look as the stage shows it without the camera, the background button, the

@@ -74,6 +74,10 @@ void photo_view_playarea::complete_popup(float) {
 
     popup_layer->run_action(pop_to(1.0f));
 
+    // The new set's shade covers an earlier set's (a second camera tap before the first popup
+    // was up): that one takes no more touches, or it would keep a retake from the camera while
+    // the popup shrinks after Close.
+    if (shade_menu) shade_menu->set_enabled(false);
     for (const PopupButton& b : kPopupButtons) {
         auto handler = b.handler;
         engine::ImageButton* item =
