@@ -101,7 +101,9 @@ void AdmobHelper::getScale_View() {
         answer = m.env->CallStaticFloatMethod(m.cls, m.id);
     });
     if (!found) return;
+    // mend absurd_host_scale_taken_in {
     scale_view = usable_scale(answer);
+    // mend absurd_host_scale_taken_in }
     engine::log("Get Scale Height %f", static_cast<double>(scale_view));
 }
 

@@ -101,7 +101,9 @@ void photo_view_playarea::capture_look() {
     // Drawn at full height: the host's banner strip shortens the screen, never the picture.
     const float shown_x = engine::Layer::scale_x(), shown_y = engine::Layer::scale_y();
     set_scale(scale_x, scale_y);
+    // mend capture_during_popup_animation {
     capture_->capture(this, {camera_button, bg_change_button, Setting_Playarea1, popup_layer});
+    // mend capture_during_popup_animation }
     set_scale(shown_x, shown_y);
 }
 

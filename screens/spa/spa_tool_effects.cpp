@@ -111,7 +111,9 @@ bool spa_screen_playarea::work_towel(const spa::Tool& tool) {
 }
 
 bool spa_screen_playarea::work_steamer(const spa::Tool&) {
+    // mend steamer_not_done_while_moving {
     for (int n = 0; n < 10; ++n) raise_drop_once(n, kSteamDelays[n]);
+    // mend steamer_not_done_while_moving }
     return drops_at(1.0f);
 }
 

@@ -76,7 +76,9 @@ void spa_screen_playarea::put_back(const spa::Tool& tool) {
         if (e.advances) tool_needto_use = tool.step + 1;
         // Done at the end of the touch (the towel rested on the last drop): the next tool still
         // has to come into view.
+        // mend towel_done_at_touch_end {
         if (e.advances) slide_to_next_tool(tool);
+        // mend towel_done_at_touch_end }
     }
     if (e.releases == spa::End::Always || (e.releases == spa::End::OnSuccess && met)) tool_using = 500;
 }
