@@ -57,9 +57,52 @@ FramePass& frame_pass() {
     return f;
 }
 
+// The fired effects that are on the stage, oldest first.
+std::vector<ParticleEmitter*>& fired_on_stage() {
+    static auto* effects = new std::vector<ParticleEmitter*>;  // outlives every emitter
+    return *effects;
+}
+
+void forget_fired(ParticleEmitter* e) {
+    auto& all = fired_on_stage();
+    all.erase(std::remove(all.begin(), all.end(), e), all.end());
+}
+
 }  // namespace
 
 ParticleEmitter* ParticleEmitter::create(const std::string& plist_file) { return make<ParticleEmitter>(plist_file); }
+
+ParticleEmitter* ParticleEmitter::fire(Node* parent, const std::string& plist_file, Vec2 at, Vec2 scale, int z) {
+    auto& all = fired_on_stage();
+    for (ParticleEmitter* e : all) {
+        if (e->parent() != parent || e->file_ != plist_file || e->position() != at || e->z_order() != z) continue;
+        if (e->scale_x() != scale.x || e->scale_y() != scale.y || !e->system_->emitting()) continue;
+        e->system_->restart();
+        return e;
+    }
+    ParticleEmitter* e = create(plist_file);
+    e->fired_ = true;
+    e->set_position(at);
+    e->set_scale(scale.x, scale.y);
+    if (parent) parent->add_child(e, z);
+    // Past the bounds, the oldest fired effects make room for the new one.
+    auto held = [&all] {
+        size_t n = 0;
+        for (const ParticleEmitter* f : all) n += f->system_->capacity();
+        return n;
+    };
+    while (all.size() > 1 && (all.size() > size_t(kMaxLiveEffects) || held() > size_t(kMaxLiveParticles)) && all.front() != e)
+        all.front()->leave_parent();
+    return e;
+}
+
+int ParticleEmitter::live_effects() { return static_cast<int>(fired_on_stage().size()); }
+
+int ParticleEmitter::live_effect_particles() {
+    size_t n = 0;
+    for (const ParticleEmitter* e : fired_on_stage()) n += e->system_->count();
+    return static_cast<int>(n);
+}
 
 bool ParticleEmitter::init(const std::string& plist_file) {
     file_ = plist_file;
@@ -70,7 +113,7 @@ bool ParticleEmitter::init(const std::string& plist_file) {
     return true;
 }
 
-ParticleEmitter::~ParticleEmitter() = default;
+ParticleEmitter::~ParticleEmitter() { forget_fired(this); }
 
 bool ParticleEmitter::is_finished() const { return system_->finished(); }
 int ParticleEmitter::live_particles() const { return static_cast<int>(system_->count()); }
@@ -78,7 +121,23 @@ size_t ParticleEmitter::held_bytes() const { return system_->held_bytes() + vert
 
 void ParticleEmitter::on_enter() {
     Node::on_enter();
-    if (!system_->finished()) schedule_every_frame("particles", [this](float dt) { tick(dt); });
+    if (system_->finished()) return;
+    schedule_every_frame("particles", [this](float dt) { tick(dt); });
+    if (fired_) fired_on_stage().push_back(this);
+}
+
+void ParticleEmitter::on_exit() {
+    forget_fired(this);
+    Node::on_exit();
+}
+
+// Off the stage for good; freed at the end of the frame unless someone still holds it.
+void ParticleEmitter::leave_parent() {
+    forget_fired(this);
+    if (!parent()) return;
+    retain();
+    remove_from_parent();
+    autorelease();
 }
 
 void ParticleEmitter::tick(float dt) {
@@ -89,6 +148,7 @@ void ParticleEmitter::tick(float dt) {
         set_visible(false);
         system_->release_pool();
         std::vector<ColoredVertex>().swap(vertices_);
+        if (fired_) leave_parent();
     }
 }
 

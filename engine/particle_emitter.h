@@ -1,6 +1,10 @@
 #pragma once
-// A particle effect from a particle-designer .plist file, as a node. A finished effect stays where
-// it is (and costs nothing per frame) until its parent goes.
+// A particle effect from a particle-designer .plist file, as a node. An effect a screen keeps as
+// one of its parts (the spray that follows a shower) stays where it is when it is spent, costing
+// nothing per frame, until its parent goes. An effect a screen fires and forgets (a celebration, a
+// burst, a plucked hair's sparkle) leaves its parent once spent; the fired effects live on the
+// stage are bounded in number and in particles, and one asked for again on the same spot while it
+// still emits is started over rather than doubled.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +28,21 @@ public:
     static constexpr float kMaxCoverPerEffect = 1.0f;
     static constexpr float kMaxCoverPerFrame = 2.0f;
 
+    // What the fired effects on the stage may hold at once. A stock screen has at most about six
+    // alive (six plucked hairs' sparkles, or three celebrations and a burst) holding a few hundred
+    // particles; past either bound the oldest fired effect goes at once.
+    static constexpr int kMaxLiveEffects = 64;
+    static constexpr int kMaxLiveParticles = 16000;  // pool places, each effect's up to its maxParticles
+
     // Never null: a missing or broken file gives an emitter that shows nothing (and one log line).
     static ParticleEmitter* create(const std::string& plist_file);
+    // Fires an effect at `at` in `parent` (scaled, at `z`), or starts over the one of the same file
+    // that still emits there; the effect leaves its parent once spent.
+    static ParticleEmitter* fire(Node* parent, const std::string& plist_file, Vec2 at, Vec2 scale, int z);
+    // The fired effects on the stage, and their live particles.
+    static int live_effects();
+    static int live_effect_particles();
+
     using Node::init;
     bool init(const std::string& plist_file);
     ~ParticleEmitter() override;
@@ -35,7 +52,9 @@ public:
     int live_particles() const;
     // Bytes the effect holds for its particles and their drawing; none once it is spent.
     size_t held_bytes() const;
+    bool is_fired() const { return fired_; }
     void on_enter() override;
+    void on_exit() override;
     void draw(Canvas& canvas, const Affine& world) override;
     // Particles fly where they will: anywhere, while any is alive.
     bool drawn_area(const Affine& world, Rect& out) const override;
@@ -43,7 +62,9 @@ public:
 
 private:
     void tick(float dt);
+    void leave_parent();
     std::string file_;
+    bool fired_ = false;
     std::shared_ptr<const ParticleConfig> config_;
     std::unique_ptr<ParticleSystem> system_;
     TexturePtr texture_;

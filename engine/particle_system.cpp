@@ -46,6 +46,12 @@ void ParticleSystem::reset() {
     emitting_ = pool_size_ > 0;
 }
 
+void ParticleSystem::restart() {
+    if (pool_.size() < pool_size_) pool_.resize(pool_size_);
+    elapsed_ = 0;
+    emitting_ = pool_size_ > 0;
+}
+
 void ParticleSystem::release_pool() {
     if (!finished()) return;
     std::vector<Particle>().swap(pool_);

@@ -65,6 +65,8 @@ public:
     void stop();
     // Starts over: no particles, elapsed time 0, emitting again.
     void reset();
+    // Emits again for the whole duration from now; the live particles fly on.
+    void restart();
     // Gives the particles' memory back once the emitter is finished (a screen may keep hundreds of
     // spent effects); reset() takes it again.
     void release_pool();

@@ -3,6 +3,8 @@
 // for automatic release hands that reference to the pool, which drops it at the end of the frame
 // unless someone (a parent node, the director) has taken a reference of its own.
 
+#include <cstddef>
+
 namespace engine {
 
 class Ref {
@@ -46,6 +48,9 @@ public:
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
+    template <class U>
+    bool operator==(const U* p) const { return p_ == p; }
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
 
 private:
     T* p_ = nullptr;

@@ -271,7 +271,8 @@ TEST_F(DressupTest, PicksDressTheCharacterAndAreCheeredOnTheItem) {
         EXPECT_EQ(s->particle_y, static_cast<int>(kExpect[row].worn_at.y));
 
         const auto all = outfit_test::effects(*s);
-        ASSERT_EQ(all.size(), static_cast<size_t>(picked));
+        ASSERT_FALSE(all.empty());
+        EXPECT_LE(all.size(), static_cast<size_t>(picked));
         EXPECT_EQ(all.back(), s->particle);
         EXPECT_EQ(s->particle->z_order(), 25);
         EXPECT_AT(s->particle, s->particle_x, s->particle_y);
@@ -294,7 +295,12 @@ TEST_F(DressupTest, PicksDressTheCharacterAndAreCheeredOnTheItem) {
     // Picking the item already worn counts and cheers again.
     pick(kShoe, 3);
     EXPECT_EQ(FullScreen_ad, kRows + 1);
-    EXPECT_EQ(outfit_test::effects(*s).size(), static_cast<size_t>(kRows + 1));
+    ASSERT_FALSE(outfit_test::effects(*s).empty());
+    EXPECT_EQ(outfit_test::effects(*s).back(), s->particle);
+    // Spent cheers leave the screen; the last one is still known.
+    run_for(3);
+    EXPECT_TRUE(outfit_test::effects(*s).empty());
+    EXPECT_EQ(s->particle->parent(), nullptr);
 }
 
 TEST_F(DressupTest, MakeupAndDressUpItemsCountTogetherForTheFullScreenAd) {

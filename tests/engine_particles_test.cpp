@@ -954,3 +954,92 @@ TEST_F(ParticlesTest, ASpentEffectGivesItsParticlesMemoryBack) {
     run(sys, 6);
     EXPECT_GT(sys.count(), 0u);
 }
+
+// --- effects fired and forgotten -----------------------------------------------------------
+
+// Fired effects that never end, asked for all over the screen: the stage keeps at most the bound
+// of them and of their particles' places, the newest among them, whatever the effects' pools.
+TEST_F(ParticlesTest, FiredEffectsOnTheStageStayWithinTheirBounds) {
+    struct Case {
+        const char* name;
+        int pool;
+        size_t most;  // effects the bounds leave room for
+    };
+    const Case cases[] = {
+        {"small pools: the number bounds", 100, size_t(ParticleEmitter::kMaxLiveEffects)},
+        {"full pools: the particles bound", ParticleConfig::kMaxParticles,
+         size_t(ParticleEmitter::kMaxLiveParticles / ParticleConfig::kMaxParticles)},
+    };
+    Director& d = Director::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.reset();
+        Scene* scene = Scene::create();
+        d.run_with_scene(scene);
+        const std::string file = write("endless.plist", plist_text(base_rows({{"maxParticles", c.pool}, {"emissionRate", 1e4}})));
+        ParticleConfigCache::get().clear();
+        ParticleEmitter* last = nullptr;
+        for (int i = 0; i < 300; ++i) {
+            last = ParticleEmitter::fire(scene, file, {float(i % 30) * 25, float(i / 30) * 100}, {1, 1}, 0);
+            d.step_frames(1);
+            ASSERT_LE(ParticleEmitter::live_effects(), int(c.most)) << "after " << i + 1;
+            ASSERT_LE(ParticleEmitter::live_effect_particles(), ParticleEmitter::kMaxLiveParticles);
+        }
+        EXPECT_EQ(ParticleEmitter::live_effects(), int(c.most));
+        EXPECT_EQ(scene->children().size(), c.most) << "the oldest have left the stage";
+        EXPECT_EQ(scene->children().back(), last);
+        EXPECT_GT(last->live_particles(), 0);
+        d.reset();
+        EXPECT_EQ(ParticleEmitter::live_effects(), 0);
+    }
+}
+
+// Asked for again where one still emits, an effect starts over instead of doubling; elsewhere, or
+// once the first one has stopped emitting, it is a new one.
+TEST_F(ParticlesTest, AFiredEffectAskedForOnItsOwnSpotStartsOver) {
+    Director& d = Director::get();
+    d.reset();
+    Scene* scene = Scene::create();
+    d.run_with_scene(scene);
+    const std::string file = write("burst.plist", plist_text(base_rows({{"maxParticles", 200}, {"emissionRate", 100},
+                                                                        {"duration", 0.5}, {"particleLifespan", 1}})));
+    ParticleEmitter* first = ParticleEmitter::fire(scene, file, {100, 100}, {1, 1}, 3);
+    d.step_frames(20);
+    EXPECT_EQ(ParticleEmitter::fire(scene, file, {100, 100}, {1, 1}, 3), first);
+    EXPECT_EQ(scene->children().size(), 1u);
+    EXPECT_NE(ParticleEmitter::fire(scene, file, {101, 100}, {1, 1}, 3), first) << "another spot";
+    EXPECT_NE(ParticleEmitter::fire(scene, file, {100, 100}, {1, 1}, 4), first) << "another layer";
+    EXPECT_EQ(scene->children().size(), 3u);
+    // Started over: 0.9 s after the first ask it has emitted all along (100 a second), where a
+    // burst of 0.5 s would hold 50; its first particles fly on.
+    d.step_frames(34);
+    EXPECT_GE(first->live_particles(), 80);
+    ASSERT_FALSE(first->is_finished());
+    EXPECT_NE(ParticleEmitter::fire(scene, file, {100, 100}, {1, 1}, 3), first) << "a new burst once it stopped";
+    d.reset();
+}
+
+// A fired effect leaves its parent once spent; one the screen keeps as a part stays (see above).
+// Whoever still holds the fired one finds it, spent and out of the scene.
+TEST_F(ParticlesTest, ASpentFiredEffectLeavesItsParent) {
+    Director& d = Director::get();
+    d.reset();
+    Scene* scene = Scene::create();
+    d.run_with_scene(scene);
+    const std::string file = write("burst.plist", plist_text(base_rows({{"maxParticles", 50}, {"emissionRate", 100},
+                                                                        {"duration", 0.2}, {"particleLifespan", 0.3}})));
+    RefPtr<ParticleEmitter> kept(ParticleEmitter::fire(scene, file, {384, 512}, {1, 1}, 0));
+    ParticleEmitter* part = ParticleEmitter::create(file);
+    scene->add_child(part);
+    d.step_frames(10);
+    EXPECT_EQ(ParticleEmitter::live_effects(), 1);
+    EXPECT_GT(kept->live_particles(), 0);
+    d.step_frames(40);
+    EXPECT_TRUE(kept->is_finished());
+    EXPECT_EQ(kept->parent(), nullptr);
+    EXPECT_EQ(kept->held_bytes(), 0u);
+    EXPECT_EQ(ParticleEmitter::live_effects(), 0);
+    ASSERT_EQ(scene->children().size(), 1u);
+    EXPECT_EQ(scene->children()[0], part);
+    d.reset();
+}

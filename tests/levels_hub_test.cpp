@@ -106,7 +106,7 @@ TEST_P(LevelEntryTest, OpensItsActivityOneSecondAfterTheTapWithAParticleUnderThe
     EXPECT_EQ(hub->tap_particle->file(), GetParam().particle);
     EXPECT_EQ(hub->tap_particle->parent(), hub);
     EXPECT_EQ(hub->tap_particle->z_order(), 5000);
-    expect_at(hub->tap_particle, finger.x, finger.y);
+    expect_at(hub->tap_particle.get(), finger.x, finger.y);
     run_for(0.7);
     EXPECT_EQ(screen_name(), "level_screen");
     run_for(0.2);
@@ -153,7 +153,7 @@ TEST_F(LevelHubTest, LongPressPlacesTheParticleOnTheStripsPoint) {
     run_for(0.2);
     ASSERT_NE(hub->tap_particle, nullptr);
     // Two screen widths to the right of the finger, off the screen.
-    expect_at(hub->tap_particle, finger.x + 2 * 768, finger.y);
+    expect_at(hub->tap_particle.get(), finger.x + 2 * 768, finger.y);
     input().touch_ended(1, finger);
     frames(1);
 }

@@ -306,8 +306,11 @@ TEST_F(MakeupTest, OverlappingThumbnailsAreAllPickedInTestOrder) {
     EXPECT_EQ(audio().effects_played("texture_change.mp3"), 3);
     EXPECT_EQ(s->eye_ball->image_file(), "Lence 2_Use.png");  // lens 1, then lens 2
     EXPECT_EQ(s->hair_use->image_file(), "makeupHair 3_Use.png");
-    EXPECT_EQ(outfit_test::effects(*s).size(), 3u);
     EXPECT_EQ(log.count_containing("case"), 3);
+    // One effect per cheer drawn: a cheer drawn twice on the same spot starts its effect over.
+    size_t drawn = 0;
+    for (const auto& cheer : outfit_test::kCheers) drawn += log.contains(cheer.log);
+    EXPECT_EQ(outfit_test::effects(*s).size(), drawn);
 }
 
 TEST_F(MakeupTest, AppliedItemsDressTheFaceAndBounceTheThumbnail) {
@@ -349,7 +352,7 @@ TEST_F(MakeupTest, TheEleventhAndTwentyFirstItemsRequestAFullScreenAd) {
     }
 }
 
-TEST_F(MakeupTest, EveryItemIsCheeredAndEachEffectStays) {
+TEST_F(MakeupTest, EveryItemIsCheeredAndEachEffectLeavesOnceSpent) {
     open(kBlusher);
     for (int i = 1; i <= 6; ++i) {
         log.clear();
@@ -357,7 +360,8 @@ TEST_F(MakeupTest, EveryItemIsCheeredAndEachEffectStays) {
         tap_node(thumb(kBlusher, i % 5 + 1));
         EXPECT_FALSE(Screen::input_is_on());
         const auto all = outfit_test::effects(*s);
-        ASSERT_EQ(all.size(), static_cast<size_t>(i));
+        ASSERT_FALSE(all.empty());
+        EXPECT_LE(all.size(), static_cast<size_t>(i));
         EXPECT_EQ(all.back(), s->particle);
         int cases = 0;
         for (const auto& cheer : outfit_test::kCheers)
@@ -375,7 +379,8 @@ TEST_F(MakeupTest, EveryItemIsCheeredAndEachEffectStays) {
         EXPECT_TRUE(Screen::input_is_on());
     }
     run_for(5);
-    EXPECT_EQ(outfit_test::effects(*s).size(), 6u);
+    EXPECT_TRUE(outfit_test::effects(*s).empty()) << "spent celebrations leave the screen";
+    EXPECT_TRUE(s->particle->is_finished());
 }
 
 }  // namespace

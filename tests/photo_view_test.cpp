@@ -65,7 +65,8 @@ TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime
         ++taps;
         EXPECT_EQ(s->background->image_file(), step.shown);
         EXPECT_EQ(s->background_number, step.number_after);
-        EXPECT_EQ(star_count(s), taps);  // the stars pile up and stay
+        EXPECT_GE(star_count(s), 1);  // each star leaves once spent
+        EXPECT_LE(star_count(s), 3);
         ASSERT_NE(s->star_particle, nullptr);
         EXPECT_EQ(s->star_particle->file(), "Complete_Star_Blue_Particle.plist");
         EXPECT_EQ(s->star_particle->position(), (engine::Vec2{384, 512}));
@@ -82,6 +83,9 @@ TEST_F(PhotoViewTest, BackgroundCycleShowsOneToFiveThenOneAgainWithAStarEachTime
     }
     const auto& asked = engine::TextureCache::get().requested();
     EXPECT_EQ(std::find(asked.begin(), asked.end(), "Background-0.png"), asked.end());
+    run_for(2);
+    EXPECT_EQ(star_count(s), 0) << "spent stars leave the screen";
+    EXPECT_TRUE(s->star_particle->is_finished());
 }
 
 TEST_F(PhotoViewTest, EveryCameraTapAsksForAFullScreenAdAndOpensThePopupOnTheNextFrame) {

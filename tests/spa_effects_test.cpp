@@ -160,7 +160,9 @@ TEST_F(SpaTest, RemoverTakesOnlyTheLowerNumberedOfTwoPimplesItMeets) {
     }
 }
 
-TEST_F(SpaTest, TweezersPluckEveryHairMetAndSparkleAtEveryMoveOverAPluckedSpot) {
+// Every hair the working spot meets is plucked at once and sparkles where the spot is: one
+// sparkle for the hairs plucked in one move, none for moves over hairs already plucked.
+TEST_F(SpaTest, TweezersPluckEveryHairMetAndSparkleOnlyForHairsPluckedNow) {
     begin_at(13);
     const Vec2 offset = take(13);
     engine::Node* hair = spa->eyebrow_hairs[0];
@@ -169,11 +171,14 @@ TEST_F(SpaTest, TweezersPluckEveryHairMetAndSparkleAtEveryMoveOverAPluckedSpot) 
     EXPECT_EQ(hair->scale(), 0.0f) << "plucked at once";
     int met = 0;
     for (engine::Node* h : spa->eyebrow_hairs) met += meets(spa->tweezers_marker, h);
-    const int after_first = emitters(*spa, "eyebrow.plist");
-    EXPECT_GE(after_first, 1);
-    for (int i = 0; i < 4; ++i) move(finger);
-    EXPECT_EQ(emitters(*spa, "eyebrow.plist"), after_first + 4 * met);
+    ASSERT_LT(met, 6) << "the step would be over";
+    EXPECT_EQ(emitters(*spa, "eyebrow.plist"), 1);
+    ASSERT_NE(spa->eyebrow_particle, nullptr);
     EXPECT_EQ(spa->eyebrow_particle->position(), spa->tweezers_marker->position());
+    for (int i = 0; i < 4; ++i) move(finger + Vec2{i % 2 ? 0.5f : -0.5f, 0});
+    EXPECT_EQ(emitters(*spa, "eyebrow.plist"), 1) << "plucked hairs make no more sparkles";
+    wait(1.0);
+    EXPECT_EQ(emitters(*spa, "eyebrow.plist"), 0) << "a spent sparkle leaves the screen";
 }
 
 TEST_F(SpaTest, DarkRemoverFadesTheLeftCircleBeforeTheRight) {

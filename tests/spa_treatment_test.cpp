@@ -27,11 +27,15 @@ int loops_played(const engine::RecordingAudio& a, const std::string& file) {
     return n;
 }
 
-int children_playing(S& s, const std::string& plist) {
-    int n = 0;
+// Effects of this file on the screen, and how many of them are spent.
+std::pair<int, int> children_and_spent(S& s, const std::string& plist) {
+    int n = 0, spent = 0;
     for (engine::Node* c : s.children())
-        if (auto* p = dynamic_cast<engine::ParticleEmitter*>(c); p && p->file() == plist) ++n;
-    return n;
+        if (auto* p = dynamic_cast<engine::ParticleEmitter*>(c); p && p->file() == plist) {
+            ++n;
+            spent += p->is_finished();
+        }
+    return {n, spent};
 }
 
 }  // namespace
@@ -103,7 +107,14 @@ TEST_F(SpaTest, ChildPlaysTheWholeTreatmentInOrder) {
     EXPECT_EQ(audio().effects_played("cool.mp3"), 7);
     EXPECT_EQ(audio().effects_played("nice1.mp3"), 12);
     EXPECT_EQ(audio().effects_played("Particle_sound.mp3"), 14);
-    EXPECT_EQ(children_playing(*spa, "attrection_star.plist"), 14);
+    // Every burst plays (the last one still on the screen); the spent ones have left it.
+    const auto [bursts, spent] = children_and_spent(*spa, "attrection_star.plist");
+    EXPECT_GE(bursts, 1);
+    EXPECT_EQ(spent, 0);
+    ASSERT_NE(spa->particle, nullptr);
+    EXPECT_EQ(spa->particle->file(), "attrection_star.plist");
+    run_for(3);
+    EXPECT_EQ(children_and_spent(*spa, "attrection_star.plist").first, 0);
 
     // The face is clean: dirt gone, masks washed off, drops wiped, blemishes and hairs taken away.
     EXPECT_FALSE(spa->dirty_mask->visible());

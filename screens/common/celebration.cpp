@@ -27,13 +27,7 @@ engine::ParticleEmitter* celebrate(Screen& screen, engine::Vec2 where, int z) {
     const Cheer& cheer = kCheers[r];
     engine::log_line(cheer.log);
     engine::Director::get().audio().play_effect(cheer.voice);
-    engine::ParticleEmitter* effect = engine::ParticleEmitter::create(cheer.effect);
-    if (effect) {
-        effect->set_position(where);
-        effect->set_scale(screen.scale_x, screen.scale_y);
-        screen.add_child(effect, z);
-    }
-    return effect;
+    return engine::ParticleEmitter::fire(&screen, cheer.effect, where, {screen.scale_x, screen.scale_y}, z);
 }
 
 }  // namespace outfit

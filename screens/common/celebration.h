@@ -9,9 +9,9 @@ class ParticleEmitter;
 
 namespace outfit {
 
-// Logs the case, plays its voice and adds its effect to `screen` at `where` (window point), scaled
-// by the design factors, at `z`. The effect stays on the screen. Returns it, or null when it could
-// not be made.
+// Logs the case, plays its voice and fires its effect on `screen` at `where` (window point), scaled
+// by the design factors, at `z`; the effect leaves the screen once spent. Returns it, or null when
+// it could not be made.
 engine::ParticleEmitter* celebrate(Screen& screen, engine::Vec2 where, int z);
 
 }  // namespace outfit

@@ -5,11 +5,8 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/image_node.h"
+#include "engine/particle_emitter.h"
 #include "screens/common/outfit_panel.h"
-
-namespace engine {
-class ParticleEmitter;
-}
 
 class OutfitActivity : public Screen {
 public:
@@ -28,7 +25,7 @@ public:
     engine::ImageNode* side_next_button = nullptr;
     engine::ImageNode* side_back_button = nullptr;
 
-    engine::ParticleEmitter* particle = nullptr;
+    engine::RefPtr<engine::ParticleEmitter> particle;  // the last celebration's effect, kept after it is spent
 
     // The categories bound to their nodes, in the order the touch tests them.
     const outfit::SidePanel& panel() const { return panel_; }

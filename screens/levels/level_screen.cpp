@@ -147,10 +147,8 @@ void level_screen::on_touch_ended(engine::Touch& t) {
 void level_screen::particle(float) {
     const Entry* e = entry_for_level(selected_level);
     if (!e) return;
-    tap_particle = engine::ParticleEmitter::create(e->particle_file);
-    tap_particle->set_position(at(touch_location.x, touch_location.y));
-    tap_particle->set_scale(scale_x, scale_y);
-    add_child(tap_particle, kParticleZ);
+    tap_particle.reset(engine::ParticleEmitter::fire(this, e->particle_file, at(touch_location.x, touch_location.y),
+                                                     {scale_x, scale_y}, kParticleZ));
 }
 
 void level_screen::spa_replace(float) { Director::get().replace_scene(make_spa_scene()); }

@@ -5,10 +5,7 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/image_node.h"
-
-namespace engine {
-class ParticleEmitter;
-}
+#include "engine/particle_emitter.h"
 
 class level_screen : public Screen {
 public:
@@ -31,7 +28,7 @@ public:
     engine::ButtonMenu* previous_menu = nullptr;
     int page = 0;
     int selected_level = 0;  // 1 spa, 2 makeup, 3 dress-up, 4 photo view
-    engine::ParticleEmitter* tap_particle = nullptr;
+    engine::RefPtr<engine::ParticleEmitter> tap_particle;  // kept once spent
 
     void next_clicked(engine::Node* sender);
     void previous_clicked(engine::Node* sender);

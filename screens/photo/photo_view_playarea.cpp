@@ -100,10 +100,7 @@ void photo_view_playarea::change_background() {
     bg_change_button->set_scale(0.9f);
     ++background_number;
     background->set_image(numbered(kBackgroundPattern, background_number));
-    star_particle = engine::ParticleEmitter::create(kStarParticle);
-    star_particle->set_position(at(384, 512));
-    star_particle->set_scale(scale_x, scale_y);
-    add_child(star_particle, kStarZ);
+    star_particle.reset(engine::ParticleEmitter::fire(this, kStarParticle, at(384, 512), {scale_x, scale_y}, kStarZ));
     if (background_number >= kLastBackground) background_number = 0;
 }
 

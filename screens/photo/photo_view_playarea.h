@@ -5,13 +5,10 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/image_node.h"
+#include "engine/particle_emitter.h"
 #include "engine/ref.h"
 #include "engine/render_target.h"
 #include "screens/common/dressup_figure.h"
-
-namespace engine {
-class ParticleEmitter;
-}
 
 class photo_view_playarea : public Screen, public DressupFigure {
 public:
@@ -19,7 +16,7 @@ public:
     bool init() override;
 
     int background_number = 0;  // 0: the start background
-    engine::ParticleEmitter* star_particle = nullptr;  // the star of the last background change
+    engine::RefPtr<engine::ParticleEmitter> star_particle;  // the star of the last background change, kept once spent
     engine::ImageNode* bg_change_button = nullptr;
     engine::ImageNode* camera_button = nullptr;
     engine::ImageNode* snapshot = nullptr;

@@ -308,9 +308,6 @@ void spa_screen_playarea::on_exit() {
 
 void spa_screen_playarea::complition_particle() {
     play("Particle_sound.mp3");
-    engine::ParticleEmitter* p = engine::ParticleEmitter::create("attrection_star.plist");
-    p->set_position(win_size.width / 2, win_size.height / 768 * 450);
-    p->set_scale(scale_x, scale_y);
-    add_child(p, 0);
-    particle = p;
+    particle.reset(engine::ParticleEmitter::fire(this, "attrection_star.plist", {win_size.width / 2, win_size.height / 768 * 450},
+                                                 {scale_x, scale_y}, 0));
 }

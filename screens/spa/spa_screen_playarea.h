@@ -7,11 +7,8 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/layer.h"
+#include "engine/particle_emitter.h"
 #include "screens/spa/spa_tools.h"
-
-namespace engine {
-class ParticleEmitter;
-}
 
 class spa_screen_playarea : public Screen {
 public:
@@ -24,8 +21,9 @@ public:
     int loop_sound_state = 0;  // 1: the tool's loop has not started since it was taken; 2: it has
     float unlock_delay = 0;    // seconds from a finished tool until input comes back
     int panel_page = 0;        // kept by the page buttons, unbounded
-    engine::ParticleEmitter* particle = nullptr;          // the last completion burst
-    engine::ParticleEmitter* eyebrow_particle = nullptr;  // the last plucked hair's effect
+    // The last effects fired, kept after they are spent and gone from the screen.
+    engine::RefPtr<engine::ParticleEmitter> particle;          // the last completion burst
+    engine::RefPtr<engine::ParticleEmitter> eyebrow_particle;  // the last plucked hair's effect
 
     // --- the face, bottom to top ------------------------------------------------------------
     engine::Node* background = nullptr;

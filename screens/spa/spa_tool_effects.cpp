@@ -168,12 +168,10 @@ bool spa_screen_playarea::work_tweezers(const spa::Tool& tool) {
     for (engine::Node* hair : eyebrow_hairs) {
         if (!hair->bounding_box().intersects(spot->bounding_box())) continue;
         stop_sounds();
+        // Only a hair plucked now sparkles; the spot of one already plucked has nothing left to show.
+        const bool plucked_now = hair->scale() != 0.0f;
         hair->set_scale(0.0f);
-        engine::ParticleEmitter* p = engine::ParticleEmitter::create("eyebrow.plist");
-        p->set_position(spot->position());
-        p->set_scale(scale_x, scale_y);
-        add_child(p, 0);
-        eyebrow_particle = p;
+        if (plucked_now) eyebrow_particle.reset(engine::ParticleEmitter::fire(this, "eyebrow.plist", spot->position(), {scale_x, scale_y}, 0));
     }
     return group_scaled_to(spa::Group::Hairs, 0.0f);
 }
