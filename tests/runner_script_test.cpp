@@ -167,3 +167,28 @@ TEST(RunnerScriptLog, AnExpectNoLogOverForgottenLinesFailsAndSaysWhy) {
     engine::set_stderr_logging(true);
     engine::Director::get().reset();
 }
+
+// Only a run that plays a script keeps the script's log: the window, the tour, the monkey and a
+// bare headless minute keep none (it would grow to ScriptLog::kMaxBytes with nobody to read it).
+TEST(RunnerScriptLog, KeptOnlyWhenAScriptRuns) {
+    struct Case {
+        std::vector<std::string> args;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--headless"}, false},
+        {{"--tour", "pictures"}, false},
+        {{"--monkey", "100"}, false},
+        {{"--script", "play.txt"}, true},
+        {{"--headless", "--script", "play.txt", "--seed", "3"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const OptionsParse p = parse_options(c.args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(script_log_for(p.options) != nullptr, c.kept);
+    }
+}

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "app/GameApp.h"
 #include "app/design_space.h"
@@ -195,10 +194,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The lines since start that the script's expect-log may still ask for (none for the monkey).
-    std::optional<ScriptLog> log;
-    if (!o.monkey) log.emplace();
-    else engine::set_stderr_logging(false);  // its report goes to stdout; --log keeps the lines
+    // The lines since start that the script's expect-log may still ask for (none without a script).
+    const std::unique_ptr<ScriptLog> log = script_log_for(o);
+    if (o.monkey) engine::set_stderr_logging(false);  // its report goes to stdout; --log keeps the lines
     if (!o.log_file.empty() && !engine::set_log_file(o.log_file)) {
         std::fprintf(stderr, "glowup: cannot write the log file %s\n", o.log_file.c_str());
         return 2;
@@ -230,7 +228,7 @@ int main(int argc, char** argv) {
     app->init_surface_attributes();
     app->did_finish_launching();
 
-    const int status = o.headless ? run_headless(o, app, log ? &*log : nullptr) : run_window(o, app, window);
+    const int status = o.headless ? run_headless(o, app, log.get()) : run_window(o, app, window);
     Director::get().reset();
     engine::TextureCache::get().clear();
     if (window) SDL_DestroyWindow(window);

@@ -10,6 +10,12 @@ ScriptLog::ScriptLog() {
 
 ScriptLog::~ScriptLog() { engine::remove_log_sink(handle_); }
 
+std::unique_ptr<ScriptLog> script_log_for(const Options& o) {
+    // The order in which the headless runner picks what to play: the tour, the monkey, the script.
+    const bool plays_script = o.headless && o.tour.empty() && !o.monkey && !o.script.empty();
+    return plays_script ? std::make_unique<ScriptLog>() : nullptr;
+}
+
 void ScriptLog::add(std::string_view line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!runs_.empty() && runs_.back().text == line) {

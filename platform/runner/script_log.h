@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "platform/runner/options.h"
 #include "platform/runner/script.h"
 
 class ScriptLog {
@@ -46,6 +48,11 @@ private:
     size_t forgotten_ = 0;
     int handle_ = -1;
 };
+
+// The log a run of the program keeps for its script: one when it plays a script, none when it
+// opens the window, plays the tour or the monkey, or runs a bare headless minute, where no
+// expect-log could ever read it.
+std::unique_ptr<ScriptLog> script_log_for(const Options& o);
 
 // Checks an expect line (expect-log, expect-no-log, expect-screen) against the log and the running
 // screen's name, the same for every driver of scripts: empty when it holds, otherwise why it failed.
