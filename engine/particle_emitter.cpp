@@ -84,6 +84,8 @@ ParticleEmitter* ParticleEmitter::fire(Node* parent, const std::string& plist_fi
     e->fired_ = true;
     e->set_position(at);
     e->set_scale(scale.x, scale.y);
+    // An effect that shows nothing (a missing or broken file) is spent from the start: it is not added.
+    if (e->system_->finished()) return e;
     if (parent) parent->add_child(e, z);
     // Past the bounds, the oldest fired effects make room for the new one.
     auto held = [&all] {

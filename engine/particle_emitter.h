@@ -37,7 +37,8 @@ public:
     // Never null: a missing or broken file gives an emitter that shows nothing (and one log line).
     static ParticleEmitter* create(const std::string& plist_file);
     // Fires an effect at `at` in `parent` (scaled, at `z`), or starts over the one of the same file
-    // that still emits there; the effect leaves its parent once spent.
+    // that still emits there; the effect leaves its parent once spent (one that shows nothing, from
+    // a missing or broken file, is never added).
     static ParticleEmitter* fire(Node* parent, const std::string& plist_file, Vec2 at, Vec2 scale, int z);
     // The fired effects on the stage, and their live particles.
     static int live_effects();

@@ -1041,5 +1041,9 @@ TEST_F(ParticlesTest, ASpentFiredEffectLeavesItsParent) {
     EXPECT_EQ(ParticleEmitter::live_effects(), 0);
     ASSERT_EQ(scene->children().size(), 1u);
     EXPECT_EQ(scene->children()[0], part);
+    // An effect that shows nothing is spent from the start: it is not added at all.
+    RefPtr<ParticleEmitter> nothing(ParticleEmitter::fire(scene, (dir_ / "absent.plist").string(), {384, 512}, {1, 1}, 0));
+    EXPECT_EQ(nothing->parent(), nullptr);
+    EXPECT_EQ(scene->children().size(), 1u);
     d.reset();
 }
