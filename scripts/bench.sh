@@ -28,7 +28,7 @@ export SDL_AUDIODRIVER=dummy
 
 ALL_GOALS=(engine-overhead peer-sprites core-update capture startup growth frame-budget memory web)
 TARGETS=(bench_draw_overhead bench_peer_sprites bench_engine_frame bench_capture bench_startup bench_growth bench_tour
-  bench_window_play)
+  bench_window_play bench_plucking)
 PIN=()
 if [ -n "${BENCH_CPUS:-}" ]; then
   PIN=(taskset -c "$BENCH_CPUS")
