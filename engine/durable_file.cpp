@@ -72,8 +72,8 @@ SaveResult create_temporary(FileLayer& files, const std::string& temp, int& fd) 
         if (looked == ENOENT) continue;  // gone in between
         if (looked != 0) return failed("create", err);
         if (type != S_IFREG) {
-            const std::string what = type == S_IFLNK ? "a link" : describe_non_file_type(type);
-            return {false, "its temporary file " + name_of(temp) + " is " + what + ", not ours"};
+            const std::string what = type == S_IFLNK ? "a link, not a file" : describe_non_file_type(type);
+            return {false, "its temporary name " + name_of(temp) + " is taken by " + what};
         }
         if (const int gone = files.remove(temp); gone != 0 && gone != ENOENT) return failed("remove leftover", gone);
     }

@@ -15,7 +15,7 @@ namespace engine {
 struct SaveResult {
     bool ok = true;
     // On failure, for the caller's one log line: "a pipe, not a file", "sync: No space left on
-    // device", "its temporary file settings.ini.42.tmp is a directory, not a file" …
+    // device", "its temporary name settings.ini.42.tmp is taken by a directory, not a file" …
     std::string why;
 };
 
