@@ -119,4 +119,6 @@ std::string describe_non_file(const std::string& path) {
     return S_ISREG(st.st_mode) ? std::string() : not_a_file(st.st_mode).why;
 }
 
+std::string describe_non_file_type(unsigned type) { return not_a_file(mode_t(type)).why; }
+
 }  // namespace engine

@@ -39,5 +39,7 @@ FileCheck read_regular_file(const std::string& path, size_t max_bytes, std::vect
 
 // What stands at `path`, in the words of FileCheck::why; empty when it is a regular file.
 std::string describe_non_file(const std::string& path);
+// The same words for a file type (the S_IFMT bits of st_mode) that is not a regular file.
+std::string describe_non_file_type(unsigned type);
 
 }  // namespace engine

@@ -3,16 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "engine/durable_file.h"
 #include "engine/log.h"
-#include "engine/temporary_file.h"
 #include "engine/texture.h"
 #include "engine/worker_threads.h"
 
@@ -30,8 +28,7 @@ constexpr int kMinRowsPerBand = 64;
 constexpr int kMaxBands = 8;
 
 struct Sink {
-    FILE* file = nullptr;                    // either a file ...
-    std::vector<uint8_t>* memory = nullptr;  // ... or memory
+    std::vector<uint8_t>* memory = nullptr;  // the file's bytes
     std::string error;                       // what went wrong
 };
 
@@ -184,54 +181,22 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
     put_chunk(file, "IDAT", idat.data(), idat.size());
     put_chunk(file, "IEND", nullptr, 0);
 
-    if (sink.memory) {
-        *sink.memory = std::move(file);
-        return true;
-    }
-    if (std::fwrite(file.data(), 1, file.size(), sink.file) != file.size()) {
-        sink.error = std::strerror(errno);
-        return false;
-    }
+    *sink.memory = std::move(file);
     return true;
 }
 
-// Keeps the temporary file names of two writers to one path from colliding.
-std::mutex& file_write_mutex() {
-    static std::mutex m;
-    return m;
-}
-
 bool write_file(const std::string& path, int width, int height, const uint8_t* rgba) {
-    std::lock_guard<std::mutex> lock(file_write_mutex());
-    const std::string tmp = temporary_name_for(path);
+    std::vector<uint8_t> bytes;
     Sink sink;
-    sink.file = std::fopen(tmp.c_str(), "wb");
-    if (!sink.file) {
-        engine::log("Cannot write picture \"%s\": %s", path.c_str(), std::strerror(errno));
+    sink.memory = &bytes;
+    if (!encode(sink, width, height, rgba)) {
+        engine::log("Cannot write picture \"%s\": %s", path.c_str(), sink.error.c_str());
         return false;
     }
-    bool ok = encode(sink, width, height, rgba);
-    if (ok && std::fflush(sink.file) != 0) {
-        ok = false;
-        sink.error = std::strerror(errno);
-    }
-    if (ok && std::ferror(sink.file)) {
-        ok = false;
-        sink.error = "write error";
-    }
-    if (std::fclose(sink.file) != 0 && ok) {
-        ok = false;
-        sink.error = std::strerror(errno);
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        sink.error = std::strerror(errno);
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());  // the old picture, if any, stays as it was
-        engine::log("Cannot write picture \"%s\": %s", path.c_str(), sink.error.c_str());
-    }
-    return ok;
+    // The old picture, if any, stays as it was when the save fails.
+    const SaveResult saved = save_file_durably(path, bytes.data(), bytes.size());
+    if (!saved.ok) engine::log("Cannot write picture \"%s\": %s", path.c_str(), saved.why.c_str());
+    return saved.ok;
 }
 
 // One thread that writes queued pictures in order; started on first use, it finishes the queue

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "engine/durable_file.h"
 #include "engine/file_reading.h"
 #include "engine/log.h"
 #include "engine/temporary_file.h"
@@ -76,20 +76,6 @@ unsigned kept_number(const std::string& name, const std::string& prefix) {
         n = n * 10 + unsigned(name[i] - '0');
     }
     return n;
-}
-
-bool write_all(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -206,7 +192,9 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, int>& v
 void SettingsStore::open(const std::string& dir) {
     dir_ = dir;
     values_.clear();
-    remove_stale_temporaries(dir);
+    std::vector<std::string> ours = saved_file_names();
+    ours.push_back(kFileName);
+    remove_stale_temporaries(dir, ours);
     const std::string path = file_path();
     std::string text, why;
     ReadResult r = read_file(path, text, why);
@@ -254,9 +242,10 @@ bool SettingsStore::keep_aside(std::string& aside) {
     aside = file_path() + kBrokenSuffix + "." + std::to_string(next);
     if (std::rename(file_path().c_str(), aside.c_str()) != 0) return false;
     const int saved = errno;
+    // Only a file kept aside is ever pruned: a directory set aside stays, contents and all.
     for (size_t i = 0; i + kKeptBroken < kept.size() + 1; ++i) {
-        std::error_code ec;
-        fs::remove_all(kept[i], ec);
+        struct stat st {};
+        if (::lstat(kept[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(kept[i].c_str());
     }
     errno = saved;
     return true;
@@ -281,41 +270,11 @@ bool SettingsStore::flush() {
         return false;
     }
     const std::string path = file_path();
-    const std::string temp = temporary_name_for(path);
     const std::string text = serialize(values_);
-    const char* step = nullptr;
-
-    // The new file is complete and on disk before it takes the old one's name, and the rename is on
-    // disk before we report success: a kill at any moment leaves either the old file or the new one.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        step = "create";
-    } else {
-        if (!write_all(fd, text)) step = "write";
-        else if (::fsync(fd) != 0) step = "sync";
-        int saved = errno;
-        if (::close(fd) != 0 && !step) step = "close";
-        else errno = saved;
-        if (!step && std::rename(temp.c_str(), path.c_str()) != 0) step = "rename";
-        if (step) {
-            saved = errno;
-            ::unlink(temp.c_str());
-            errno = saved;
-        }
-    }
-    if (!step) {
-        int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd < 0) {
-            step = "open directory";
-        } else {
-            if (::fsync(dfd) != 0) step = "sync directory";
-            int saved = errno;
-            ::close(dfd);
-            errno = saved;
-        }
-    }
-    if (step) {
-        log("settings: could not save %s (%s: %s)", path.c_str(), step, std::strerror(errno));
+    // A kill or a power cut at any moment leaves the old file or the new one.
+    const SaveResult saved = save_file_durably(path, text.data(), text.size());
+    if (!saved.ok) {
+        log("settings: could not save %s (%s)", path.c_str(), saved.why.c_str());
         return false;
     }
     return true;

@@ -20,8 +20,9 @@ class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.ini";
     // A broken file is kept aside as "settings.ini.broken.<n>", n counting up from 1; the last
-    // kKeptBroken of them are kept, the oldest go first. A flush writes a temporary file of the
-    // process's own (engine/temporary_file.h) and renames it over the file.
+    // kKeptBroken of them are kept, the oldest files go first (a directory or anything else that
+    // was set aside is never removed). A flush saves the file the one durable way
+    // (engine/durable_file.h).
     static constexpr const char* kBrokenSuffix = ".broken";
     static constexpr size_t kKeptBroken = 3;
 
@@ -30,8 +31,9 @@ public:
 
     // Points the store at a writable directory (which must exist) and reads its file. A missing file
     // is a first launch: every key reads 0, nothing is logged. A broken or unreadable file is logged
-    // once, kept aside under another name, and every key then reads 0. Temporary files that games
-    // no longer running left in the directory are removed.
+    // once, kept aside under another name, and every key then reads 0. The temporaries of the
+    // app's own files (engine/temporary_file.h) that games no longer running left in the directory
+    // are removed; nothing else in it is touched.
     void open(const std::string& dir);
     const std::string& dir() const { return dir_; }
     std::string file_path() const;
@@ -39,7 +41,7 @@ public:
     int get_int(const std::string& key) const;  // a key never written reads 0
     // Keys other than [A-Za-z0-9_] names of 1 to 64 characters are refused with a log line.
     void set_int(const std::string& key, int value);
-    // Writes every key durably (temporary file, sync, rename, sync the directory).
+    // Writes every key durably (engine/durable_file.h).
     // Returns false (and logs one line) when the write fails; the old file then stays intact.
     bool flush();
 

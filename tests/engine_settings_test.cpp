@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -471,4 +473,64 @@ TEST_F(SettingsStoreTest, TemporaryFilesOfGamesThatAreGoneAreClearedAtStart) {
     EXPECT_FALSE(fs::exists(stale_picture));
     EXPECT_TRUE(fs::exists(running));
     EXPECT_TRUE(fs::exists(unrelated));
+}
+
+// A folder given by --data is shared with whatever else is in it: the sweep at start takes only
+// the game's own temporaries ("settings.ini.<pid>.tmp", "Image_Save.png.<pid>.tmp") of games that
+// are gone, and of those only regular files; a link, a pipe or a directory at such a name stays,
+// and so does everything a link leads to.
+TEST_F(SettingsStoreTest, TheSweepAtStartTakesOnlyTheGamesOwnTemporaryFiles) {
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    for (pid_t foreign : {1234567, 999999}) {
+        if (kill(foreign, 0) == 0 || errno == EPERM) GTEST_SKIP() << "process " << foreign << " is running here";
+    }
+    const std::string g = std::to_string(gone);
+    const fs::path ours = dir_ / ("settings.ini." + g + ".tmp");
+    const fs::path notes = dir_ / "notes.1234567.tmp", report = dir_ / "report.999999.tmp";
+    const fs::path pipe = dir_ / ("Image_Save.png." + g + ".tmp");
+    const fs::path folder = dir_ / ("settings.ini." + std::to_string(gone + 1000000) + ".tmp");
+    const fs::path outside = dir_ / "outside.txt";
+    const fs::path link = dir_ / ("Image_Save.png." + std::to_string(gone + 2000000) + ".tmp");
+    for (const fs::path& p : {ours, notes, report, outside}) write_bytes(p, "written by someone");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directories(folder);
+    write_bytes(folder / "inside.txt", "kept");
+    fs::create_symlink(outside, link);
+
+    SettingsStore s;
+    s.open(dir());
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_EQ(read_bytes(notes), "written by someone");
+    EXPECT_EQ(read_bytes(report), "written by someone");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+    EXPECT_EQ(read_bytes(folder / "inside.txt"), "kept");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(read_bytes(outside), "written by someone");
+}
+
+// A directory found at the file's place is set aside like a broken file, and stays so, contents
+// and all, however many broken files come after it: only files kept aside are pruned.
+TEST_F(SettingsStoreTest, ADirectorySetAsideIsNeverEmptiedOrRemoved) {
+    fs::create_directories(file() / "photos");
+    write_bytes(file() / "photos" / "one.png", "a child's picture");
+    {
+        SettingsStore s;
+        s.open(dir());
+    }
+    ASSERT_TRUE(fs::is_directory(broken()));
+    for (int i = 2; i <= 6; ++i) {
+        write_bytes(file(), "broken file " + std::to_string(i));
+        SettingsStore s;
+        s.open(dir());
+    }
+    EXPECT_EQ(read_bytes(broken() / "photos" / "one.png"), "a child's picture");
+    SettingsStore s;
+    s.open(dir());
+    const std::vector<std::string> kept = s.kept_broken_files();
+    ASSERT_EQ(kept.size(), SettingsStore::kKeptBroken + 1);  // the directory and the last three files
+    EXPECT_EQ(kept.front(), broken().string());
+    for (size_t k = 1; k < kept.size(); ++k) EXPECT_EQ(read_bytes(kept[k]), "broken file " + std::to_string(k + 3));
 }

@@ -7,12 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/director.h"
@@ -31,25 +30,40 @@ using namespace engine;
 
 namespace {
 
-// An X server for this test alone, gone with it.
+// An X server for this test alone, gone with it. The server picks a display no other server
+// holds and says which once it takes connections, so tests side by side (and other suites on the
+// machine) never meet on one display, however slowly the server starts.
 class XServer {
 public:
     bool start() {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
-        display_ = 100 + static_cast<int>(getpid() % 400);
-        char name[16];
-        std::snprintf(name, sizeof name, ":%d", display_);
+        int ready[2];
+        if (pipe(ready) != 0) return false;
         pid_ = fork();
         if (pid_ == 0) {
-            execl("/usr/bin/Xvfb", "Xvfb", name, "-screen", "0", "800x1100x24", "-nolisten", "tcp", nullptr);
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp",
+                  nullptr);
             _exit(127);
         }
-        if (pid_ < 0) return false;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!std::filesystem::exists(socket)) return false;
-        setenv("DISPLAY", name, 1);
+        close(ready[1]);
+        if (pid_ < 0) {
+            close(ready[0]);
+            return false;
+        }
+        // The display number and a newline; nothing when the server could not start.
+        std::string number;
+        char c = 0;
+        for (;;) {
+            const ssize_t n = read(ready[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n != 1 || c == '\n') break;
+            number += c;
+        }
+        close(ready[0]);
+        if (number.empty()) return false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
         return true;
     }
     ~XServer() {
@@ -60,7 +74,6 @@ public:
     }
 
 private:
-    int display_ = 0;
     pid_t pid_ = -1;
 };
 

@@ -1,20 +1,20 @@
-// The program killed at any moment around the language choice: every following start reads a
-// valid settings file that holds the old choice or the new one, and its main menu shows the title
-// of the choice it read.
+// The game killed at any call it makes of the file system around the language choice, from the
+// first launch's start-up to the new menu: every following start reads a valid settings file that
+// holds the old choice or the new one, its main menu shows the title of the choice it read, and
+// what the killed save left behind is tidied. The kills are counted in calls, not in time, so the
+// test says the same on a quiet and on a loaded machine.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
-#include <thread>
+#include <sstream>
 
+#include "app/GameApp.h"
 #include "engine/settings_store.h"
-#include "app/scene_factories.h"
 #include "game_fixture.h"
+#include "recording_file_layer.h"
 #include "reliability_process.h"
 #include "screens/front/language_selection.h"
 #include "screens/front/main_menu.h"
@@ -23,19 +23,6 @@ namespace fs = std::filesystem;
 using namespace reliability;
 
 namespace {
-
-// How many kills; GLOWUP_KILLS asks for more.
-int kill_count() {
-    const char* v = std::getenv("GLOWUP_KILLS");
-    const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : 30;
-}
-
-engine::Vec2 seen_at(const engine::Node* n) {
-    const engine::Rect b = n->bounding_box();
-    const engine::Vec2 mid{b.min_x() + b.size.width / 2, b.min_y() + b.size.height / 2};
-    return n->parent() ? n->parent()->to_world_space(mid) : mid;
-}
 
 std::map<std::string, int> parse_settings(const std::string& text) {
     std::map<std::string, int> kv;
@@ -48,120 +35,137 @@ std::map<std::string, int> parse_settings(const std::string& text) {
     return kv;
 }
 
-class KilledAtAnyMoment : public GameTest {
+// One killed launch: its folder, the choice stored before it (0: none, a first launch) and the
+// choice it made.
+struct Launch {
+    std::string folder;
+    int old_choice;
+    int choice;
+    size_t killed_before;  // the call
+};
+
+bool killed_or_ended(int status) {
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+class KilledAtAnyCall : public GameTest {
 protected:
-    // Where the language button and the popup's buttons are, read from the screens themselves.
-    void find_buttons() {
+    // Runs in the death test's child: the launch, from start-up through the loading screen to the
+    // main menu, its language popup and the choice, then a moment of the new menu; killed just
+    // before call `k` of the file layer, or just after the last one when it makes k calls. A
+    // launch that makes fewer than k calls marks its folder as played to the end and exits.
+    [[noreturn]] void launch_killed_before(const std::string& folder, int choice, size_t k) {
+        std::error_code ec;
+        fs::remove_all(data_dir, ec);  // this child's own fixture folder: it never tears down
         engine::set_stderr_logging(false);
-        start(make_main_menu_scene());
-        run_for(1.5);
+        RecordingFileLayer layer;
+        layer.kill_before(k);
+        engine::Director::get().reset();
+        ::reset_globals();
+        engine::SettingsStore::shared()->open(folder);
+        GameApp app;
+        app.did_finish_launching();
+        run_for(11.5);
         auto* menu = dynamic_cast<HelloWorld*>(running_screen());
-        ASSERT_NE(menu, nullptr);
-        language_button_ = seen_at(menu->multi_button);
-        tap(language_button_.x, language_button_.y);
+        if (!menu) std::_Exit(3);
+        tap_node(menu->multi_button);
         run_for(2.2);
         auto* popup = dynamic_cast<LanguageSelection*>(menu->children().back());
-        ASSERT_NE(popup, nullptr);
-        for (int i = 0; i < LanguageSelection::kLanguageCount; ++i) choices_[i] = seen_at(popup->language_items[i]);
-        engine::set_stderr_logging(true);
-    }
-
-    // From launch: the loading screen, the main menu, the language popup and choice `number`, then
-    // `after` seconds more of the new menu.
-    std::string choice_script(int number, double after) const {
-        char buf[256];
-        const engine::Vec2 c = choices_[number - 1];
-        std::snprintf(buf, sizeof buf, "wait 11.5\ntap %.2f %.2f\nwait 2.2\ntap %.2f %.2f\nwait %.2f\nquit\n", language_button_.x,
-                      language_button_.y, c.x, c.y, after);
-        return buf;
+        if (!popup) std::_Exit(4);
+        tap_node(popup->language_items[size_t(choice - 1)]);
+        run_for(1.5);
+        if (layer.count() == k) std::raise(SIGKILL);
+        write_text(folder + ".ended", "played to the end");
+        std::_Exit(0);
     }
 
     // A pack without the title pictures: the menu then names in the log the one title it chose.
-    void make_titleless_pack() {
-        titleless_ = data_dir + "/titleless";
-        fs::create_directories(titleless_);
+    std::string make_titleless_pack() {
+        const std::string pack = data_dir + "/titleless";
+        fs::create_directories(pack);
         for (const auto& e : fs::directory_iterator(GLOWUP_ASSET_DIR)) {
             const std::string name = e.path().filename().string();
             if (name.rfind("Language_title_", 0) == 0) continue;
-            fs::create_symlink(fs::absolute(e.path()), fs::path(titleless_) / name);
+            fs::create_symlink(fs::absolute(e.path()), fs::path(pack) / name);
         }
+        return pack;
     }
-
-    engine::Vec2 language_button_;
-    engine::Vec2 choices_[LanguageSelection::kLanguageCount];
-    std::string titleless_;
 };
 
-TEST_F(KilledAtAnyMoment, EveryStartReadsTheOldOrTheNewChoiceAndShowsItsTitle) {
-    find_buttons();
-    if (HasFatalFailure()) return;
-    make_titleless_pack();
-    const std::string game = data_dir + "/game";
-    fs::create_directories(game);
-    const std::string script = data_dir + "/choose.txt", look = data_dir + "/look.txt", out = data_dir + "/out.txt";
-    write_text(look, "wait 11.5\nexpect-screen HelloWorld\nquit\n");
+TEST_F(KilledAtAnyCall, EveryStartReadsTheOldOrTheNewChoiceAndShowsItsTitle) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The children run this test again up to their kill: they find the folders here.
+    if (!std::getenv("GLOWUP_KILLED_LAUNCHES")) setenv("GLOWUP_KILLED_LAUNCHES", data_dir.c_str(), 1);
+    const std::string base = std::getenv("GLOWUP_KILLED_LAUNCHES");
 
-    // How long a start takes to reach the choice, on this machine and build, now: the middle of
-    // three starts (the first pays for a cold disk cache, and other work may share the machine).
-    write_text(script, choice_script(5, 0.1));
-    std::vector<double> starts;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ASSERT_EQ(run({"--headless", "--script", script, "--data", data_dir + "/calibration" + std::to_string(i)}), 0);
-        starts.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(starts.begin(), starts.end());
-    const double to_choice = starts[1];
-
-    std::mt19937 rng(20240611);
-    int old_choice = 0, kept_old = 0, took_new = 0, finished = 0;
-    const int kills = kill_count();
-    for (int i = 0; i < kills; ++i) {
-        const int choice = i % LanguageSelection::kLanguageCount + 1;  // never the one stored before
-        write_text(script, choice_script(choice, 3600));  // still running when the kill comes
-        const double at = std::uniform_real_distribution<double>(0.3, 1.7)(rng) * to_choice;
-        const pid_t pid = launch({"--headless", "--script", script, "--data", game});
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::duration<double>(at));
-        kill(pid, SIGKILL);
-        if (wait_for(pid) != 128 + SIGKILL) ++finished;
-
-        ASSERT_EQ(run({"--print-settings", "--data", game}, out), 0);
-        const std::string printed = read_text(out);
-        EXPECT_EQ(printed.find("broken"), std::string::npos) << "kill " << i << ": " << printed;
-        {
-            engine::SettingsStore kept;
-            kept.open(game);
-            EXPECT_TRUE(kept.kept_broken_files().empty()) << "kill " << i;
+    // A first launch (which saves the two first-run keys, then the choice), and a later one on a
+    // folder that holds an earlier choice; each killed before every call it makes, in turn.
+    std::vector<Launch> launches;
+    for (const bool first : {true, false}) {
+        for (size_t k = 0;; ++k) {
+            ASSERT_LT(k, 200u) << "a launch that never ends its calls";
+            Launch l{base + (first ? "/first-" : "/later-") + std::to_string(k), first ? 0 : int(k % 11) + 1,
+                     int((k + 5) % 11) + 1, k};
+            if (!fs::exists(l.folder)) {
+                fs::create_directories(l.folder);
+                if (!first) {
+                    engine::SettingsStore earlier;
+                    earlier.open(l.folder);
+                    for (const char* key : {"temp", "temp2"}) earlier.set_int(key, 1);
+                    earlier.set_int("set_language", l.old_choice);
+                    ASSERT_TRUE(earlier.flush());
+                }
+            }
+            EXPECT_EXIT(launch_killed_before(l.folder, l.choice, k), killed_or_ended, "");
+            launches.push_back(l);
+            if (fs::exists(l.folder + ".ended")) break;
         }
+    }
+
+    const std::string titleless = make_titleless_pack();
+    const std::string look = data_dir + "/look.txt", out = data_dir + "/out.txt", log_file = data_dir + "/look.log";
+    write_text(look, "wait 11.5\nexpect-screen HelloWorld\nquit\n");
+    int kept_old = 0, took_new = 0;
+    for (const Launch& l : launches) {
+        SCOPED_TRACE("killed before call " + std::to_string(l.killed_before) + " in " + l.folder);
+        ASSERT_EQ(run({"--print-settings", "--data", l.folder}, out), 0);
+        const std::string printed = read_text(out);
+        EXPECT_EQ(printed.find("broken"), std::string::npos) << printed;
         const auto kv = parse_settings(printed);
         const int stored = kv.count("set_language") ? kv.at("set_language") : 0;
-        ASSERT_TRUE(stored == old_choice || stored == choice)
-            << "kill " << i << " after " << at << " s: set_language " << stored << ", expected " << old_choice << " or " << choice;
-        (stored == choice ? took_new : kept_old)++;
+        ASSERT_TRUE(stored == l.old_choice || stored == l.choice)
+            << "set_language " << stored << ", expected " << l.old_choice << " or " << l.choice;
+        (stored == l.choice ? took_new : kept_old)++;
         for (const auto& [k, v] : kv) {
             if (k != "set_language") {
-                EXPECT_TRUE((k == "temp" || k == "temp2") && v == 1) << "kill " << i << ": " << k << "=" << v;
+                EXPECT_TRUE((k == "temp" || k == "temp2") && v == 1) << k << "=" << v;
             }
         }
 
         // The next start shows the title of what it read.
-        const std::string log_file = data_dir + "/look.log";
-        ASSERT_EQ(run({"--headless", "--script", look, "--data", game, "--assets", titleless_, "--language", "fr", "--log", log_file}), 0);
+        ASSERT_EQ(run({"--headless", "--script", look, "--data", l.folder, "--assets", titleless, "--language", "fr", "--log",
+                       log_file}),
+                  0);
         const std::string lines = read_text(log_file);
         if (stored >= 1) {
-            EXPECT_NE(lines.find("\nlockopen\n"), std::string::npos) << "kill " << i;
+            EXPECT_NE(lines.find("\nlockopen\n"), std::string::npos);
             char title[80];
             std::snprintf(title, sizeof title, "Cannot load image \"Language_title_%d_lotusveil.png\"", stored);
-            EXPECT_NE(lines.find(title), std::string::npos) << "kill " << i << ": the menu did not show title " << stored;
+            EXPECT_NE(lines.find(title), std::string::npos) << "the menu did not show title " << stored;
         } else {
-            EXPECT_EQ(lines.find("\nlockopen\n"), std::string::npos) << "kill " << i;
+            EXPECT_EQ(lines.find("\nlockopen\n"), std::string::npos);
         }
-        old_choice = stored;
+        // Nothing broken was kept aside, and no half-written file is left.
+        for (const auto& e : fs::directory_iterator(l.folder)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".broken"), std::string::npos) << name;
+        }
     }
-    std::printf("%d kills: %d starts read the old choice, %d the new one; %d runs ended before the kill\n", kills, kept_old,
-                took_new, finished);
-    RecordProperty("kills", kills);
+    std::printf("%zu kills, one before every call of a first and of a later launch: %d starts read the old choice, "
+                "%d the new one\n",
+                launches.size(), kept_old, took_new);
+    RecordProperty("kills", int(launches.size()));
     // Kills fell on both sides of the choice.
     EXPECT_GT(kept_old, 0);
     EXPECT_GT(took_new, 0);

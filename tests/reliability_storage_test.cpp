@@ -1,11 +1,14 @@
-// A writable directory that refuses the game's files (a temporary name taken by a directory, or
-// a full disk): saving the language and capturing the photo each fail with one log line, the
-// files already there stay as they were, and the game goes on.
+// A writable directory that refuses the game's files (a temporary name taken by a directory, a
+// link to a full disk, or a pipe that nothing will ever read): the first launch's saves, saving
+// the language and capturing the photo each fail at once with one log line, the files already
+// there stay as they were, and the game goes on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
+#include "app/GameApp.h"
 #include "app/scene_factories.h"
 #include "engine/png_writer.h"
 #include "engine/temporary_file.h"
@@ -36,6 +39,7 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"temporary_name_taken_by_a_directory", [](const fs::path& t) { fs::create_directories(t / "occupied"); }},
     {"disk_full", [](const fs::path& t) { fs::create_symlink("/dev/full", t); }},
+    {"a_pipe_at_each_temporary_name", [](const fs::path& t) { ASSERT_EQ(mkfifo(t.c_str(), 0644), 0); }},
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
@@ -99,6 +103,20 @@ TEST_P(RefusingStorage, LanguageAndPhotoFailWithOneLineEachAndTheOldFilesStay) {
     run_for(0.5);
     EXPECT_EQ(screen_name(), "level_screen");
     EXPECT_EQ(log.count_containing("settings: could not save"), 1);
+    engine::set_stderr_logging(true);
+}
+
+// Before the first frame: the two first-run saves fail, and the loading screen comes all the same.
+TEST_P(RefusingStorage, FirstLaunchSavesFailWithOneLineEachAndTheLoadingScreenComes) {
+    GetParam().make(engine::temporary_name_for(settings_file()));
+    engine::set_stderr_logging(false);
+    GameApp app;
+    EXPECT_TRUE(app.did_finish_launching());
+    frames(1);
+    EXPECT_EQ(screen_name(), "Loading_Screen");
+    EXPECT_EQ(log.count_containing("settings: could not save"), 2);
+    EXPECT_FALSE(fs::exists(settings_file()));
+    EXPECT_EQ(engine::SettingsStore::shared()->get_int("temp2"), 1);  // this launch goes on
     engine::set_stderr_logging(true);
 }
 

@@ -5,6 +5,7 @@
 #include "app/scene_factories.h"
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/temporary_file.h"
 #include "screens/front/settings_panel.h"
 #include "screens/photo/photo_view_playarea.h"
 
@@ -13,6 +14,9 @@ namespace {
 constexpr int kPictureWidth = static_cast<int>(kDesignSize.width);
 constexpr int kPictureHeight = static_cast<int>(kDesignSize.height);
 constexpr const char* kPictureFile = "Image_Save.png";
+// The picture is the game's own file in the writable directory: what a capture cut short by a kill
+// leaves of it is tidied at the next start, like the settings' (nothing else there is touched).
+const bool kPictureKeptTidy = (engine::add_saved_file_name(kPictureFile), true);
 
 // One button of the popup, alone in its menu. Scales are multiples of the window factors.
 struct PopupButton {
