@@ -112,7 +112,9 @@ void photo_view_playarea::take_photo() {
     if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->setting_item);
     play_sound("camera_Click.wav");
     // At the end of the next step, so that the picture shows the look as that frame shows it.
+    // mend capture_at_the_tap {
     schedule_at_end_of_step(&photo_view_playarea::complete_popup);
+    // mend capture_at_the_tap }
 }
 
 void photo_view_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }
