@@ -285,7 +285,8 @@ TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
     tap_node(menu->multi_button);
     run_for(2.1);
     tap_node(popups(menu).at(0)->close_item);
-    // The menu takes touches again: the closed popup is out of reach.
+    // The menu takes the child's next tap (past the closing gesture): the closed popup is out of reach.
+    run_for(kGestureSeconds);
     tap_node(menu->multi_button);
     auto open = popups(menu);
     ASSERT_EQ(open.size(), 2u);
