@@ -89,9 +89,7 @@ bool photo_view_playarea::on_touch_began(engine::Touch& t) {
     const engine::Vec2 p = t.location;
     // Under the popup, from the tap that asked for it: a second camera tap before the popup is up
     // (or while it grows) would take a second photo and stack a second shade on the first.
-    // mend camera_under_the_popup {
     if (popup_up_) return true;
-    // mend camera_under_the_popup }
     if (bg_change_button->bounding_box().contains(p)) change_background();
     if (camera_button->bounding_box().contains(p)) take_photo();
     return true;
