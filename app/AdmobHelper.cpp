@@ -80,17 +80,36 @@ constexpr HostCall kShowLeaderboard{"showLeaderboard", "()V", "showLeaderboard l
 // answer (0, negative, above 1, not a number, infinite) would shrink every screen to nothing, turn
 // it over or blow it up, and is taken as 1.0, with one log line for as long as the host keeps
 // giving that same answer.
-float usable_scale(float answer) {
-    if (std::isfinite(answer) && answer > 0.0f && answer <= 1.0f) return answer;
+//
+// A banner is a strip: the tallest the hosts show (an adaptive banner, at most 15 % of the height;
+// a 90-point leaderboard on a small phone, under a fifth) leave the game well over half the
+// screen. An answer below half is no banner's measurement but a host's mistake (a percentage, a
+// pixel count in the wrong unit, garbage), and taken as 1.0 like the others: the screens stay at
+// full height and playable, and the game keeps asking, so a host that corrects itself is heard.
+constexpr float kLeastShare = 0.5f;
+
+void refuse_once(float answer, const char* why) {
     static uint32_t last_refused = 0;
     static bool refused_before = false;
     uint32_t bits = 0;
     std::memcpy(&bits, &answer, sizeof bits);
-    if (!refused_before || bits != last_refused)
-        engine::log("host scale %f is no share of the screen height; taken as 1.0", static_cast<double>(answer));
+    if (!refused_before || bits != last_refused) engine::log(why, static_cast<double>(answer));
     refused_before = true;
     last_refused = bits;
-    return 1.0f;
+}
+
+float usable_scale(float answer) {
+    if (!(std::isfinite(answer) && answer > 0.0f && answer <= 1.0f)) {
+        refuse_once(answer, "host scale %f is no share of the screen height; taken as 1.0");
+        return 1.0f;
+    }
+    // mend host_scale_floor {
+    if (answer < kLeastShare) {
+        refuse_once(answer, "host scale %f leaves the game less than half the screen; taken as 1.0");
+        return 1.0f;
+    }
+    // mend host_scale_floor }
+    return answer;
 }
 
 }  // namespace

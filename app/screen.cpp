@@ -34,6 +34,11 @@ std::vector<std::string> numbered_series(const char* pattern, int first, int las
     return files;
 }
 
+void end_gesture() {
+    Director& d = Director::get();
+    d.dispatcher().hold_new_touches_until(d.time() + kGestureSeconds);
+}
+
 bool Screen::init_screen(const ScreenTraits& traits) {
     traits_ = &traits;
     if (!engine::Layer::init()) return false;

@@ -59,6 +59,13 @@ std::string numbered(const char* pattern, int n);
 // The files of a numbered family from `first` to `last`, such as a frame animation's frames.
 std::vector<std::string> numbered_series(const char* pattern, int first, int last);
 
+// How soon after one tap a child's next tap still belongs to the same gesture (a double tap).
+constexpr float kGestureSeconds = 0.3f;
+// A tap just closed a popup or panel, or left a screen through one: the taps of the same gesture
+// that follow it within kGestureSeconds do nothing, so that they never land on what lay beneath
+// (or on what the next screen has where the button was). Touches under way and keys go on.
+void end_gesture();
+
 class Screen : public engine::Layer {
 public:
     engine::Size win_size{0, 0};

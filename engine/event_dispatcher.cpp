@@ -73,11 +73,15 @@ std::vector<std::shared_ptr<TouchListener>> EventDispatcher::ordered_touch_liste
     return out;
 }
 
+bool EventDispatcher::holds_new_touches() const { return Director::get().time() < hold_until_; }
+
 void EventDispatcher::touch_began(int id, Vec2 p) {
     if (!enabled_) return;
     // A touch whose end was lost starts afresh.
     for (auto& l : touch_) l->claimed_.erase(id);
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), [id](auto& t) { return t.first == id; }), tracks_.end());
+    // Held: the touch is not tracked, so its moves and end reach nobody either.
+    if (holds_new_touches()) return;
     tracks_.push_back({id, {p, p}});
     Touch t{id, p, p, p};
     for (auto& l : ordered_touch_listeners()) {
@@ -137,6 +141,7 @@ void EventDispatcher::clear() {
     keys_.clear();
     tracks_.clear();
     enabled_ = true;
+    hold_until_ = 0;
 }
 
 }  // namespace engine

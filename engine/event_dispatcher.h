@@ -2,6 +2,7 @@
 // One dispatcher of touches and keys for the whole app. Listeners are bound to nodes and asked in
 // scene-graph order: the node drawn on top first. While the dispatcher is disabled no touch and no
 // key reaches any listener, not even the end of a touch under way.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -62,6 +63,12 @@ public:
     void set_enabled(bool on) { enabled_ = on; }
     bool is_enabled() const { return enabled_; }
 
+    // Touches that begin before `time` (the director's game time) are dropped whole: no listener
+    // hears their beginning, moves or end. Touches already under way and keys go on as before. It
+    // ends the gesture that just closed something, so that its next tap does not land beneath it.
+    void hold_new_touches_until(double time) { hold_until_ = std::max(hold_until_, time); }
+    bool holds_new_touches() const;
+
     // From the front-end, in design points.
     void touch_began(int id, Vec2 p);
     void touch_moved(int id, Vec2 p);
@@ -79,6 +86,7 @@ private:
     void deliver(int id, Vec2 p, Phase phase);
 
     bool enabled_ = true;
+    double hold_until_ = 0;
     std::vector<std::shared_ptr<TouchListener>> touch_;
     std::vector<std::shared_ptr<KeyListener>> keys_;
     struct Track { Vec2 start, last; };

@@ -217,6 +217,14 @@ void SettingsStore::open(const std::string& dir) {
     }
 }
 
+bool SettingsStore::read_stored(const std::string& dir, std::map<std::string, int>& values, std::string& why) {
+    values.clear();
+    std::string text;
+    const ReadResult r = read_file(dir + "/" + kFileName, text, why);
+    if (r == ReadResult::missing) return true;
+    return r == ReadResult::ok && parse(text, values, why);
+}
+
 std::vector<std::string> SettingsStore::kept_broken_files() const {
     namespace fs = std::filesystem;
     const std::string prefix = std::string(kFileName) + kBrokenSuffix + ".";

@@ -46,6 +46,10 @@ public:
     bool flush();
 
     const std::map<std::string, int>& values() const { return values_; }
+    // The values stored in `dir`, read and nothing else: no folder made, no broken file kept aside,
+    // no temporary file removed. A missing folder or file reads as no keys (true); a broken or
+    // unreadable file leaves `values` empty and returns false with the reason in `why`.
+    static bool read_stored(const std::string& dir, std::map<std::string, int>& values, std::string& why);
     // The broken files kept aside in the directory, oldest first.
     std::vector<std::string> kept_broken_files() const;
 

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/globals.h"
 #include "engine/builtin_host.h"
@@ -10,34 +12,67 @@
 
 namespace {
 
+// The exit question of the moment, shared with the thread that asks it: the thread may outlive
+// the host (the game quits while the box is still open), so it holds nothing of the host's own.
+struct Asking {
+    std::atomic<bool> open{false};
+};
+
 struct State {
     engine::BuiltinHost host;
     float scale = 1.0f;
     SDL_Window* window = nullptr;
+    ExitQuestion ask;
+    std::shared_ptr<Asking> asking = std::make_shared<Asking>();
+    std::thread asker;
+    // An answered question's thread is done at once; one still open is left to the player.
+    ~State() {
+        if (!asker.joinable()) return;
+        if (asking->open) asker.detach();
+        else asker.join();
+    }
 };
 
 std::unique_ptr<State> state;
 
-// The exit dialog: a question in the window; leaving posts the same quit event as closing it.
-void ask_to_quit() {
-    if (!state || !state->window) return;
+// The desktop's question: a message box of its own (not tied to the window, which may go before
+// the box is answered).
+bool ask_in_a_message_box() {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep playing"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = state->window;
     box.title = "Glowup";
     box.message = "Do you want to quit the game?";
     box.numbuttons = SDL_arraysize(buttons);
     box.buttons = buttons;
     int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
+}
+
+// The exit dialog: asked beside the game, which plays on; leaving posts the same quit event as
+// closing the window.
+void ask_to_quit() {
+    if (!state) return;
+    ExitQuestion ask = state->ask;
+    if (!ask) {
+        if (!state->window) return;
+        ask = ask_in_a_message_box;
     }
+    std::shared_ptr<Asking> asking = state->asking;
+    if (asking->open.exchange(true)) return;  // one question at a time
+    if (state->asker.joinable()) state->asker.join();  // the last one, answered already
+    state->asker = std::thread([ask = std::move(ask), asking] {
+        const bool quit = ask();
+        asking->open = false;
+        if (quit) {
+            SDL_Event event{};
+            event.type = SDL_QUIT;
+            SDL_PushEvent(&event);
+        }
+    });
 }
 
 void build_host(State& s) {
@@ -93,6 +128,12 @@ DesktopHost install_desktop_host(float host_scale, SDL_Window* window, const std
     engine::install_builtin_host(&state->host);
     return DesktopHost::BuiltIn;
 }
+
+void set_desktop_exit_question(ExitQuestion ask) {
+    if (state) state->ask = std::move(ask);
+}
+
+bool desktop_exit_question_open() { return state && state->asking->open; }
 
 void set_desktop_host_window(SDL_Window* window) {
     if (state) state->window = window;

@@ -1,8 +1,15 @@
 // The loading screen: its ten-second show and the hand-over to the main menu.
+#include <SDL.h>
+
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "app/scene_factories.h"
+#include "engine/builtin_host.h"
 #include "front_fixture.h"
+#include "platform/desktop_host.h"
 #include "screens/front/loading_screen.h"
 
 namespace {
@@ -69,3 +76,69 @@ TEST_F(LoadingScreenTest, TitleDropsInAndTheIconGrowsWhileItCycles) {
 }
 
 }  // namespace
+
+// On the desktop the built-in host asks whether to quit. The question is put beside the game,
+// which plays on behind it as on the phone: the loading screen's ten seconds run out and the main
+// menu comes while the question is still open; a second back key asks nothing more; "quit" then
+// posts the window's quit event, "keep playing" posts nothing.
+struct ExitAnswer {
+    const char* name;
+    bool quit;
+};
+class DesktopExitQuestion : public GameTest, public ::testing::WithParamInterface<ExitAnswer> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        saved_host_ = engine::builtin_host();
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        uninstall_desktop_host();
+        engine::install_builtin_host(saved_host_);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        GameTest::TearDown();
+    }
+    engine::BuiltinHost* saved_host_ = nullptr;
+};
+
+TEST_P(DesktopExitQuestion, TheGamePlaysOnWhileItIsAsked) {
+    ASSERT_EQ(install_desktop_host(1.0f), DesktopHost::BuiltIn);
+    const std::thread::id game = std::this_thread::get_id();
+    std::promise<void> asked;
+    std::promise<bool> answer;
+    std::shared_future<bool> answered = answer.get_future().share();
+    std::atomic<int> questions{0};
+    std::atomic<bool> on_the_games_thread{false};
+    set_desktop_exit_question([&, answered] {
+        if (++questions == 1) asked.set_value();
+        if (std::this_thread::get_id() == game) {
+            on_the_games_thread = true;  // the game would stand still until answered
+            return false;
+        }
+        return answered.get();
+    });
+
+    open<Loading_Screen>();
+    back();
+    asked.get_future().wait();
+    EXPECT_FALSE(on_the_games_thread);
+    back();
+    run_for(10.5);
+    EXPECT_EQ(screen_name(), "HelloWorld") << "the frames stopped behind the question";
+    EXPECT_EQ(questions, 1);
+
+    EXPECT_TRUE(desktop_exit_question_open());
+    answer.set_value(GetParam().quit);
+    while (desktop_exit_question_open()) std::this_thread::yield();
+    uninstall_desktop_host();  // and the answered question's thread with it
+    SDL_Event event{};
+    bool quit_posted = false;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT) quit_posted = true;
+    EXPECT_EQ(quit_posted, GetParam().quit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DesktopExitQuestion,
+                         ::testing::Values(ExitAnswer{"quit", true}, ExitAnswer{"keep_playing", false}),
+                         [](const ::testing::TestParamInfo<ExitAnswer>& info) { return std::string(info.param.name); });

@@ -285,7 +285,8 @@ TEST_F(MainMenuTest, ClosingAndReopeningMakesASecondPopup) {
     tap_node(menu->multi_button);
     run_for(2.1);
     tap_node(popups(menu).at(0)->close_item);
-    // The menu takes touches again: the closed popup is out of reach.
+    // The menu takes the child's next tap (past the closing gesture): the closed popup is out of reach.
+    run_for(kGestureSeconds);
     tap_node(menu->multi_button);
     auto open = popups(menu);
     ASSERT_EQ(open.size(), 2u);
@@ -337,6 +338,44 @@ TEST_F(MainMenuTest, HostScaleInsideTheScreenIsUsedAsItIs) {
     EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), 0.85f);
     EXPECT_EQ(log.count_containing("taken as 1.0"), 0);
 }
+
+// A banner is a strip: an answer that would leave the game less than half the screen is a host's
+// mistake, taken as full height with one log line, and the child still finds PLAY where it stands.
+// Half the screen and above is a banner's room and is used as it is.
+struct ScaleFloorCase {
+    const char* name;
+    float answer;
+    float taken;
+};
+class HostScaleFloor : public MainMenuTest, public ::testing::WithParamInterface<ScaleFloorCase> {};
+
+TEST_P(HostScaleFloor, AnswersBelowHalfTheScreenAreTakenAsFullHeight) {
+    const ScaleFloorCase c = GetParam();
+    host_answers_scale(c.answer);
+    HelloWorld* menu = open<HelloWorld>();
+    run_for(1.2);
+    EXPECT_FLOAT_EQ(scale_view, c.taken);
+    EXPECT_FLOAT_EQ(menu->engine::Node::scale_y(), c.taken);
+    const int refusals = c.taken == 1.0f ? 1 : 0;
+    EXPECT_EQ(log.count_containing("leaves the game less than half the screen; taken as 1.0"), refusals);
+    const engine::Vec2 play = Finger::seen_at(menu->play_button);
+    tap(play.x, play.y);
+    frames(1);
+    EXPECT_EQ(screen_name(), "level_screen");
+    run_for(0.5);
+    EXPECT_FLOAT_EQ(running_screen()->engine::Node::scale_y(), c.taken);
+    EXPECT_EQ(log.count_containing("leaves the game less than half the screen; taken as 1.0"), refusals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostScaleFloor,
+                         ::testing::Values(ScaleFloorCase{"a_hundredth", 0.01f, 1.0f},
+                                           ScaleFloorCase{"a_thousandth", 0.001f, 1.0f},
+                                           ScaleFloorCase{"a_billionth", 1e-9f, 1.0f},
+                                           ScaleFloorCase{"next_to_nothing", 1e-30f, 1.0f},
+                                           ScaleFloorCase{"just_under_half", 0.49f, 1.0f},
+                                           ScaleFloorCase{"half", 0.5f, 0.5f},
+                                           ScaleFloorCase{"a_tall_banner", 0.6f, 0.6f}),
+                         [](const ::testing::TestParamInfo<ScaleFloorCase>& info) { return std::string(info.param.name); });
 
 class LanguageChoice : public MainMenuTest, public ::testing::WithParamInterface<int> {};
 

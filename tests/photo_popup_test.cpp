@@ -262,20 +262,24 @@ TEST_F(PhotoPopupTest, MenuButtonLeadsToTheLevelSelection) {
 
 // A camera tap while the popup is still growing (a second tap just after the first) or still
 // shrinking (a retake just after Close) saves the look alone: nothing of the popup in the picture.
+// A camera tap while the popup grows is under the popup and does nothing; a retake while the
+// closed popup still shrinks (the child's next tap after Close, past the closing gesture) saves
+// the look alone, never the popup on its way out.
 TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
     struct Case {
         const char* name;
         bool closes_first;  // the popup is open and closed first; otherwise the first tap opens it
         double gap;         // seconds from the first tap, or from Close, to the next camera tap
+        bool reaches;       // whether that tap reaches the camera
         int opening_taps = 1;  // camera taps, one after the other, that opened the popup first
     };
     const Case cases[] = {
-        {"second camera tap 0.1 s after the first", false, 0.1},
-        {"retake 0.2 s after Close", true, 0.2},
-        {"retake 0.4 s after Close", true, 0.4},
-        {"retake 0.5 s after Close", true, 0.5},
-        {"retake 0.55 s after Close", true, 0.55},
-        {"retake 0.2 s after Close of a popup opened by a double tap", true, 0.2, 2},
+        {"second camera tap 0.1 s after the first", false, 0.1, false},
+        {"camera tap 0.2 s after Close, the same gesture", true, 0.2, false},
+        {"retake 0.4 s after Close", true, 0.4, true},
+        {"retake 0.5 s after Close", true, 0.5, true},
+        {"retake 0.55 s after Close", true, 0.55, true},
+        {"retake 0.4 s after Close of a popup asked for by a double tap", true, 0.4, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,9 +298,16 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
             const float popup_scale = s->popup_layer->scale();
             EXPECT_GT(popup_scale, 0.0f);
             EXPECT_NE(popup_scale, 1.0f) << "the popup is not moving";
+            engine::RenderTarget* before = s->last_capture();
             tap_node(s->camera_button);
-            ASSERT_EQ(audio().effects_played("camera_Click.wav"), c.opening_taps + 1)
-                << "the camera tap did not reach the camera";
+            if (!c.reaches) {
+                EXPECT_EQ(audio().effects_played("camera_Click.wav"), 1) << "the tap reached the camera";
+                EXPECT_EQ(s->last_capture(), before);
+                run_for(0.8);
+                EXPECT_FLOAT_EQ(s->popup_layer->scale(), c.closes_first ? 0.0f : 1.0f);
+                return;
+            }
+            ASSERT_EQ(audio().effects_played("camera_Click.wav"), 2) << "the camera tap did not reach the camera";
             ASSERT_TRUE(s->last_capture()->saved());
 
             // The look as the stage shows it without the camera, the background button, the
@@ -348,3 +359,61 @@ TEST_F(PhotoPopupTest, UnderTheHostsBannerScaleThePictureIsTheWholeLookAsAtFullH
     for (int x = 0; x < kW; ++x) clear += banner->pixels()[(static_cast<size_t>(kH - 1) * kW + x) * 4 + 3] == 0;
     EXPECT_EQ(clear, 0);
 }
+
+// Quick double taps on the camera, opened and closed again and again, leave the view around the
+// phone as dim as one tap does: no second shade is left behind at its dimming.
+struct CameraDoubleTaps {
+    int rounds;      // double taps, each followed by Close
+    int gap_frames;  // between the two taps of each (0: both within one frame)
+};
+class CameraDoubleTap : public PhotoPopupTest, public ::testing::WithParamInterface<CameraDoubleTaps> {
+protected:
+    // The colour of the view at design (20, 1000), beside the phone, with the popup open.
+    std::vector<uint8_t> dimming(photo_view_playarea* s) {
+        const engine::TexturePtr shown = render(s);
+        const size_t i = (static_cast<size_t>(kH - 1000) * kW + 20) * 4;
+        return {shown->pixels().begin() + static_cast<long>(i), shown->pixels().begin() + static_cast<long>(i) + 4};
+    }
+    void double_tap(photo_view_playarea* s, int gap) {
+        Finger f;
+        const engine::Vec2 camera = Finger::seen_at(s->camera_button);
+        if (gap == 0) {
+            f.touch(camera);
+            f.lift();
+            f.touch(camera);
+            f.lift();
+            frames(1);
+            return;
+        }
+        f.tap(camera);
+        frames(gap);
+        f.tap(camera);
+    }
+};
+
+TEST_P(CameraDoubleTap, LeavesTheDimmingOfOneTap) {
+    const CameraDoubleTaps c = GetParam();
+    photo_view_playarea* one = open<photo_view_playarea>();
+    open_popup(one);
+    const std::vector<uint8_t> once = dimming(one);
+
+    photo_view_playarea* s = open<photo_view_playarea>();
+    for (int r = 0; r < c.rounds; ++r) {
+        double_tap(s, c.gap_frames);
+        run_for(0.7);
+        EXPECT_EQ(dimming(s), once) << "after double tap " << r + 1;
+        tap_node(s->close_item);
+        run_for(1.0);
+    }
+    open_popup(s);
+    EXPECT_EQ(dimming(s), once);
+    EXPECT_EQ(audio().effects_played("camera_Click.wav"), 1 + c.rounds + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, CameraDoubleTap,
+                         ::testing::Values(CameraDoubleTaps{1, 0}, CameraDoubleTaps{1, 2}, CameraDoubleTaps{4, 0},
+                                           CameraDoubleTaps{4, 2}),
+                         [](const ::testing::TestParamInfo<CameraDoubleTaps>& info) {
+                             return std::to_string(info.param.rounds) + "_double_taps_" + std::to_string(info.param.gap_frames) +
+                                    "_frames_apart";
+                         });

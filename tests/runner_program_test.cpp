@@ -107,6 +107,52 @@ TEST_F(ProgramTest, PrintSettingsShowsTheStoredKeys) {
     EXPECT_NE(r.out.find("temp2=1\n"), std::string::npos) << r.out;
 }
 
+// Printing the stored keys only reads: whatever the data folder holds (a broken settings file, no
+// folder at all, a sound file), it is left exactly as it was, and the keys the game would start
+// with are printed.
+struct PrintCase {
+    const char* name;
+    const char* settings;  // the settings file's text; null: no file
+    bool folder;           // whether the data folder exists at all
+};
+
+// Every path under `root` with its bytes, or "(none)" when there is no such folder.
+std::string folder_listing(const std::string& root) {
+    if (!fs::exists(root)) return "(none)";
+    std::string all;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        all += e.path().string() + "\n";
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            all.append((std::istreambuf_iterator<char>(in)), {});
+        }
+    }
+    return all;
+}
+
+class PrintSettings : public ProgramTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintSettings, LeavesTheDataFolderAsItWas) {
+    const PrintCase& c = GetParam();
+    const std::string data = dir + "/data";
+    if (c.folder) fs::create_directories(data);
+    if (c.settings) std::ofstream(data + "/settings.ini", std::ios::binary) << c.settings;
+    const std::string before = folder_listing(data);
+    const Outcome r = run("--print-settings --data " + data);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find('='), std::string::npos) << "no key is stored: " << r.out;
+    EXPECT_EQ(folder_listing(data), before);
+    EXPECT_FALSE(fs::exists(data + "/settings.ini.broken.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PrintSettings,
+    ::testing::Values(PrintCase{"a_broken_file", "#glowup settings 1\ntemp=1\n#crc32 00000000\n", true},
+                      PrintCase{"a_file_of_noise", "\x01\x02 not settings at all", true},
+                      PrintCase{"no_folder", nullptr, false},
+                      PrintCase{"an_empty_folder", nullptr, true}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
 // What cannot be a script ends the program at once with exit 2 and one clear line, before
 // anything is read whole: a device that never ends, a pipe nobody writes into, a file past the cap.
 TEST_F(ProgramTest, ScriptsThatAreNoFileOrTooLargeAreRefusedAtOnce) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 
 #include "app/GameApp.h"
 #include "app/design_space.h"
@@ -205,13 +207,19 @@ int main(int argc, char** argv) {
     if (o.seed) engine::Random::shared().seed(*o.seed);
 
     const std::string data = o.data.empty() ? default_data_dir() : o.data;
+    // Printing only reads: the data folder is left exactly as it was, a broken file included.
+    if (o.print_settings) {
+        std::map<std::string, int> stored;
+        std::string why;
+        if (!engine::SettingsStore::read_stored(data, stored, why))
+            std::fprintf(stderr, "glowup: %s/%s is broken (%s); the game would start with every key at 0\n", data.c_str(),
+                         engine::SettingsStore::kFileName, why.c_str());
+        for (const auto& [k, v] : stored) std::printf("%s=%d\n", k.c_str(), v);
+        return 0;
+    }
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     engine::SettingsStore::shared()->open(data);
-    if (o.print_settings) {
-        for (const auto& [k, v] : engine::SettingsStore::shared()->values()) std::printf("%s=%d\n", k.c_str(), v);
-        return 0;
-    }
     engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
 
     if (o.headless) {

@@ -112,6 +112,7 @@ public:
         const std::string picture = captures_.after_frame(running_screen());
         if (!picture.empty()) fail(picture);
         r_.pictures_checked = captures_.checked();
+        r_.pictures_unchecked = captures_.unchecked();
     }
     bool broken() const override { return !r_.ok(); }
     uint64_t captures() const override { return captures_.captures(); }
@@ -461,7 +462,8 @@ std::string describe(const MonkeyReport& r, uint32_t seed) {
         << static_cast<uint64_t>(static_cast<double>(r.frames) * kFrame) << " s of play), longest input pause "
         << r.longest_input_off << " s, deepest spa step " << r.deepest_spa_step << "\n";
     out << "scripted hands: " << r.spa_hands << " in the spa, " << r.photo_hands << " in the photo view, " << r.ways
-        << " ways to an overdue activity; saved pictures checked: " << r.pictures_checked << "\n";
+        << " ways to an overdue activity; saved pictures checked: " << r.pictures_checked
+        << ", not checked: " << r.pictures_unchecked << "\n";
     out << "frames on screen:";
     for (const auto& [name, frames] : r.seen) out << " " << name << "(" << frames << ")";
     out << "\n";

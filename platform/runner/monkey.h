@@ -7,7 +7,8 @@
 //   - the spa's next step never goes back during one visit of the spa;
 //   - a short while (1.0 s) after input is back from a finished spa step, the next step's tool is
 //     on the visible page of the panel (or the treatment is over);
-//   - every saved "Image_Save.png" shows the look alone, never the completion popup;
+//   - every saved "Image_Save.png" shows the look alone, never the completion popup, and every
+//     capture is one the watch saw coming;
 //   - the stored keys hold only what the game writes ("temp2" and "temp" 1, "set_language" 1 to
 //     11, "chack_lock_level" 2), in memory and in the settings file;
 //   - there is always a screen on the stage.
@@ -37,6 +38,7 @@ struct MonkeyReport {
     uint64_t photo_hands = 0;               // ... and the photo view
     uint64_t ways = 0;                      // times aimed play went to an overdue activity
     uint64_t pictures_checked = 0;          // saved pictures compared with the look alone
+    uint64_t pictures_unchecked = 0;        // captures that could not be compared (each one a failure)
     std::string failure;                    // the first broken promise, empty when none
     std::vector<std::string> last_events;   // the events that led to the failure, oldest first
     bool ok() const { return failure.empty(); }

@@ -77,9 +77,15 @@ std::string CaptureWatch::after_frame(Screen* screen) {
     if (!capture || capture == seen_) return "";
     seen_ = capture;
     ++captures_;
-    if (armed != p || look_.empty() || with_popup_.empty()) {
+    // A capture the watch did not see coming cannot be compared with anything: the watch would be
+    // blind to whatever it saved, so it is a broken promise of its own.
+    if (armed != p) {
         ++unchecked_;
-        return "";
+        return "a capture the watch did not see coming (not made by the scheduled complete_popup)";
+    }
+    if (look_.empty() || with_popup_.empty()) {
+        ++unchecked_;
+        return "the watch could not draw the look before the capture";
     }
     if (!capture->saved()) return "the photo view's capture was not saved";
     const std::string path = engine::SettingsStore::shared()->dir() + "/Image_Save.png";

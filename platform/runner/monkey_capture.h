@@ -6,7 +6,8 @@
 // Just before a frame in which the photo view is due to capture, the watch draws the screen twice
 // as the player's picture should be (at full height, camera, background button and settings panel
 // left out): once without the popup (the look alone) and once with the popup as it stands. Where the two differ are the
-// popup's own pixels; after the frame, the saved picture must look like the look alone there.
+// popup's own pixels; after the frame, the saved picture must look like the look alone there. A
+// capture the watch did not see coming (made anywhere but in that frame) breaks the promise too.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ public:
 
     uint64_t captures() const { return captures_; }    // captures made, on every visit
     uint64_t checked() const { return checked_; }      // saved pictures compared
-    uint64_t unchecked() const { return unchecked_; }  // captures that came unannounced
+    uint64_t unchecked() const { return unchecked_; }  // captures it could not compare
 
 private:
     photo_view_playarea* armed_ = nullptr;

@@ -204,9 +204,10 @@ std::string finish_photo(Hand& f, photo_view_playarea& p) {
             f.frame();
             continue;
         }
-        // An open popup is closed first, and the next photo taken soon after, at a child's pace
-        // (a tap on the camera while the popup still shrinks may be lost under its shade).
-        if (p.popup_layer->scale() > 0 && p.close_item) {
+        // An open popup is closed first, and the next photo taken soon after, at a child's pace:
+        // often while the closed popup still shrinks (a tap within the closing gesture is lost).
+        const bool closed = p.shade_item && p.shade_item->opacity() == 0;
+        if (p.popup_layer->scale() > 0 && p.close_item && !closed) {
             wait_until(f, 1.0, popup_resting);
             if (!here()) break;
             f.note("hand: close the popup");

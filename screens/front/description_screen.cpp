@@ -60,6 +60,7 @@ bool Description_screen::init() {
 }
 
 void Description_screen::Home_clicked(engine::Node*) {
+    end_gesture();
     play_sound("play_btn.mp3");
     Director::get().replace_scene(make_main_menu_scene());
 }

@@ -87,6 +87,9 @@ bool LanguageSelection::init() {
 
 void LanguageSelection::Button_TouchMethod(engine::Node* sender) {
     const int tag = sender->tag();
+    // Closing and choosing both take the popup away from under the finger: a double tap's second
+    // tap would land on the menu (on a choice, PLAY stands where the language buttons were).
+    if (tag == kCloseTag || (tag >= 0 && tag < kLanguageCount)) end_gesture();
     if (tag == kCloseTag) {
         Director::get().audio().play_effect("click.mp3");
         // Stays a child of the menu, out of sight, until the menu goes.

@@ -55,6 +55,7 @@ bool Rate_Us_Popup_screen::init() {
 }
 
 void Rate_Us_Popup_screen::clear_screen() {
+    end_gesture();
     engine::Node* nodes[] = {background_menu, rate_popup, rate_title, unlock_label, rate_label, rateus_item, cancel_item};
     for (engine::Node* n : nodes) n->set_position(kOutOfSight);
 }

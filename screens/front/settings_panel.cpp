@@ -4,6 +4,7 @@
 #include "app/design_space.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -82,7 +83,7 @@ bool SettingsPanel::init_panel(const Variant& v) {
     engine::Audio& audio = Director::get().audio();
     const float m = mean_factor();
 
-    for (const ButtonRow& row : kButtons) {
+    for (const auto& row : kButtons) {
         const char* image = row.image;
         if (row.tag == 2) image = v.tag2_image;
         if (row.tag == 3) {
@@ -98,7 +99,12 @@ bool SettingsPanel::init_panel(const Variant& v) {
             }
         }
         engine::ImageButton* button =
-            engine::ImageButton::create(image, image, [this](engine::Node* sender) { panel_clicked(sender); });
+            engine::ImageButton::create(image, image, [this](engine::Node* sender) {
+                // Every press locks the fan, and a locked button lets touches through to the
+                // screen beneath: the rest of the child's gesture must not land there.
+                end_gesture();
+                panel_clicked(sender);
+            });
         if (!button) return false;
         button->set_scale(m * row.scale);
         button->set_tag(row.tag);

@@ -123,12 +123,16 @@ void photo_view_playarea::wait_for_saved_picture() {
 }
 
 void photo_view_playarea::Cancle_popup(engine::Node*) {
+    // The rest of the closing gesture does not reach the photo view (a double tap on Close would
+    // retake the photo or open the settings beneath); the next tap does.
+    end_gesture();
+    popup_up_ = false;
     wait_for_saved_picture();
     popup_layer->run_action(pop_to(0.0f));
     remove_photo();
     if (shade_item) shade_item->set_opacity(0);
     // The closing popup no longer stands between the finger and the photo view: the camera takes
-    // a retake at once, while the popup still shrinks away.
+    // a retake with the child's next tap, while the popup still shrinks away.
     if (shade_menu) shade_menu->set_enabled(false);
 }
 
@@ -151,6 +155,7 @@ void photo_view_playarea::VideoAd(engine::Node*) {
 }
 
 void photo_view_playarea::level(engine::Node*) {
+    end_gesture();
     wait_for_saved_picture();
     play_sound("click.mp3");
     engine::Director::get().replace_scene(make_level_scene());

@@ -87,6 +87,9 @@ bool photo_view_playarea::init() {
 
 bool photo_view_playarea::on_touch_began(engine::Touch& t) {
     const engine::Vec2 p = t.location;
+    // Under the popup, from the tap that asked for it: a second camera tap before the popup is up
+    // (or while it grows) would take a second photo and stack a second shade on the first.
+    if (popup_up_) return true;
     if (bg_change_button->bounding_box().contains(p)) change_background();
     if (camera_button->bounding_box().contains(p)) take_photo();
     return true;
@@ -108,8 +111,11 @@ void photo_view_playarea::take_photo() {
     AdmobHelper::AppLovin_FullAd();
     if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->setting_item);
     play_sound("camera_Click.wav");
+    popup_up_ = true;
     // At the end of the next step, so that the picture shows the look as that frame shows it.
+    // mend capture_at_the_tap {
     schedule_at_end_of_step(&photo_view_playarea::complete_popup);
+    // mend capture_at_the_tap }
 }
 
 void photo_view_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }

@@ -64,4 +64,7 @@ private:
     void remove_photo();
 
     engine::RefPtr<engine::RenderTarget> capture_;
+    // From the camera's tap to the popup's Close: the photo is on its way or shown, and the
+    // popup's shade stands (or is about to stand) over the camera and the background button.
+    bool popup_up_ = false;
 };

@@ -26,6 +26,8 @@ const Planted kPlanted[] = {
     {"steamer_not_done_while_moving", make_spa_scene, {"step 16 did not finish", "step 9 did not finish"}},
     {"capture_during_popup_animation", make_photo_scene, {"the saved picture shows the popup"}},
     {"absurd_host_scale_taken_in", nullptr, {"aimed play did not reach"}, 1e30f},
+    {"capture_at_the_tap", make_photo_scene, {"a capture the watch did not see coming"}},
+    {"host_scale_floor", nullptr, {"aimed play did not reach", "stuck on"}, 1e-9f},
 };
 
 const Planted* planted() {
