@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <optional>
 
 #include "app/GameApp.h"
 #include "app/design_space.h"
