@@ -13,6 +13,7 @@
 
 #include "engine/log.h"
 #include "engine/temporary_file.h"
+#include "engine/picture_buffers.h"
 #include "engine/texture.h"
 #include "engine/worker_threads.h"
 

@@ -9,6 +9,7 @@
 
 #include "engine/allocator_tuning.h"
 #include "engine/log.h"
+#include "engine/picture_buffers.h"
 #include "engine/texture.h"
 
 namespace engine {

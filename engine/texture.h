@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/keep_policy.h"
+#include "engine/picture_buffers.h"
 #include "engine/silhouette.h"
 
 struct SDL_Surface;
@@ -58,17 +60,6 @@ private:
 
 using TexturePtr = std::shared_ptr<Texture>;
 
-// A buffer of `bytes` for a picture about to be written over in full (a capture read back from
-// the canvas): a picture-sized buffer that a texture gone before left behind, when there is one,
-// so that the frame neither waits for fresh pages from the system nor clears bytes it overwrites.
-// Its contents are whatever was there.
-std::vector<uint8_t> take_picture_buffer(size_t bytes);
-// Makes sure a buffer of `bytes` waits for take_picture_buffer, its pages already the process's:
-// the first capture of a run then costs its frame no more than the next.
-void stock_picture_buffer(size_t bytes);
-// Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
-void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
-
 // One decode per file name. A missing, empty or broken file, or one that is no file at all (a
 // directory, a pipe), is logged once (naming the file and what is wrong) and replaced by a visible
 // placeholder of kPlaceholderSize, so screens still draw and hit tests work.
@@ -88,13 +79,21 @@ public:
     // Decodes every picture of the asset folder on worker threads (while the loading screen plays),
     // so that no later screen decodes on the frame loop.
     void preload_folder();
-    // Decodes, on worker threads of low priority, every picture of the asset folder that is not
-    // in the cache yet; each is kept until a screen has used it (the window front-end starts this
-    // once its first frame is on screen).
+    // Starts decoding ahead, on worker threads of low priority, the pictures of the screens that
+    // can follow the one on stage (the window front-end starts this once its first frame is on
+    // screen); from then on every scene change decodes ahead for the screens that can follow the
+    // new one. While one of them has not been on stage yet (a first run), the pictures of the
+    // asset folder that no screen has used are decoded ahead in their stead, in name order.
+    // Pictures decoded ahead that no screen has used yet are the first to go when a screen needs
+    // room in the budget, and a picture refused for lack of room while decoding ahead is simply
+    // not decoded (no line in the log): it is tried again when a screen asks for it.
     void decode_ahead_folder();
     // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
     // queue: this decodes the next one on the calling thread. False when none is waiting.
     bool decode_queued();
+    // Returns once every picture queued for decoding has been decoded (or refused): drivers that
+    // must see the cache settle before they go on (tests, benchmarks).
+    void wait_until_decoded();
     // Drops every texture that nothing but the cache refers to.
     void release_unused();
 
@@ -102,12 +101,15 @@ public:
     // from now until it takes the stage are its own.
     void scene_begins();
     // `screen` took the stage, its predecessor has gone. The cache learns which pictures each
-    // screen uses and which screens follow which; it lets go of every picture that nothing holds,
-    // except those of this screen, of the one it came from (the way back) and of the screens seen
-    // to follow it, and those decoded ahead and not used yet. With decoding ahead started, the
-    // pictures of the screens that may follow and are not in the cache are decoded again on the
-    // workers.
+    // screen uses and which screens follow which (engine/keep_policy.h); it lets go of every
+    // picture that nothing holds, except those of this screen, of the one it came from (the way
+    // back) and of the screens that can follow it, and, while one of those has not been seen yet,
+    // the ones decoded ahead in its stead. With decoding ahead started, the pictures of the
+    // screens that may follow and are not in the cache are decoded again on the workers.
     void screen_changed(const std::string& screen);
+    // The game names a screen that can follow `screen`, so that a first run decodes ahead for it
+    // before it has been seen to.
+    void may_follow(const std::string& screen, const std::string& next);
     // For a frame loop, between frames: frees pictures let go at a scene change for up to
     // `seconds` (one at least, when there are any); true while some are left. Once a loop calls
     // it, scene changes leave the freeing to it, and the new screen's first frame does none.
@@ -134,10 +136,12 @@ public:
     size_t decoded_bytes() const;
 
     // All the decoded pictures in the cache together stay within a budget of bytes (width *
-    // height * 4 each, decodes under way included). A picture that would pass it is not decoded:
-    // it shows as the placeholder, and the log says so once. The stock pack decodes to about
-    // 137 MB; a quarter of a gigabyte holds it with room for art drawn larger and keeps a small
-    // phone's memory for the rest of the game.
+    // height * 4 each, decodes under way included). A picture a screen asks for first makes room
+    // by freeing pictures let go and pictures decoded ahead that no screen has used yet; one that
+    // would still pass it is not decoded: it shows as the placeholder, and the log says so once.
+    // The refusal is not remembered: asked for again, it is tried again. The stock pack decodes
+    // to about 137 MB; a quarter of a gigabyte holds it with room for art drawn larger and keeps a
+    // small phone's memory for the rest of the game.
     static constexpr size_t kDefaultDecodedBudget = size_t(256) << 20;
     void set_decoded_budget(size_t bytes);
 
@@ -151,8 +155,5 @@ private:
     std::shared_ptr<Impl> impl_;
     friend struct TextureCacheAccess;
 };
-
-// Writes RGBA pixels as a PNG with alpha, through a temporary file renamed over `path`.
-bool save_png(const std::string& path, int width, int height, const uint8_t* rgba);
 
 }  // namespace engine
