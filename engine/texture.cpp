@@ -118,7 +118,6 @@ std::shared_ptr<const std::vector<uint8_t>> Texture::shared_pixels() const {
 }
 
 Texture::~Texture() {
-    if (backend && backend_free) backend_free(backend);
     // Only pictures made in memory (captures): the cache's own come and go with their screens.
     if (source_.empty() && !placeholder_) give_back_picture_buffer(std::move(rgba_));
 }
@@ -541,11 +540,11 @@ void TextureCache::clear() {
     requested_.clear();
 }
 
-std::vector<TexturePtr> TextureCache::not_uploaded() const {
+std::vector<TexturePtr> TextureCache::pictures() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<TexturePtr> out;
     for (const auto& [name, tex] : impl_->textures)
-        if (!tex->backend && !tex->is_placeholder()) out.push_back(tex);
+        if (!tex->is_placeholder()) out.push_back(tex);
     return out;
 }
 

@@ -15,7 +15,7 @@ namespace engine {
 
 // Pixels in RGBA order, rows from the top, width * height * 4 bytes. Sizes are in design units
 // (one pixel = one unit at scale 1).
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder = false);
     ~Texture();
@@ -42,11 +42,6 @@ public:
     // asking (a GPU canvas asks while it uploads them); null until then.
     const Silhouette* silhouette() const { return has_silhouette_ ? &silhouette_ : nullptr; }
     const Silhouette& find_silhouette() const;
-
-    // Back-end data (a GPU texture, an SDL surface) cached by the canvas that draws it.
-    void* backend = nullptr;
-    void (*backend_free)(void*) = nullptr;
-    uint64_t backend_owner = 0;  // which canvas made `backend`
 
 private:
     int width_, height_;
@@ -119,11 +114,11 @@ public:
 
     // Every file name that load() was asked for, in order of first request (asset-pack checks).
     const std::vector<std::string>& requested() const { return requested_; }
-    // The pictures in the cache that no canvas has taken a copy of yet (Texture::backend unset),
-    // placeholders left out: what a canvas can upload ahead of their first draw.
-    std::vector<TexturePtr> not_uploaded() const;
-    // Counts the pictures that entered the cache: while it stands still, not_uploaded() has
-    // nothing new to say to a canvas that took everything.
+    // The pictures in the cache, placeholders left out: what a front end offers its renderer to
+    // upload ahead of their first draw.
+    std::vector<TexturePtr> pictures() const;
+    // Counts the pictures that entered the cache: while it stands still, pictures() has nothing
+    // new to offer a renderer that took everything.
     uint64_t arrivals() const;
     // What load() cost its callers so far: pictures it decoded itself (nothing had decoded them
     // ahead) and pictures it waited for while a worker decoded them.

@@ -48,5 +48,10 @@ void between_frames(engine::SdlCanvas& canvas, double spent) {
     const auto start = std::chrono::steady_clock::now();
     engine::TextureCache::get().let_go_some((kFrameWorkSeconds - spent) / 2);
     const double freeing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    canvas.upload_ahead(kFrameWorkSeconds - spent - freeing);
+    upload_cached_pictures_ahead(canvas, kFrameWorkSeconds - spent - freeing);
+}
+
+int upload_cached_pictures_ahead(engine::SdlCanvas& canvas, double seconds) {
+    engine::TextureCache& cache = engine::TextureCache::get();
+    return canvas.upload_ahead(cache.arrivals(), [&] { return cache.pictures(); }, seconds);
 }

@@ -23,3 +23,5 @@ class SdlCanvas;
 // uploads its whole stage.
 constexpr double kFrameWorkSeconds = 0.010;
 void between_frames(engine::SdlCanvas& canvas, double spent);
+// Offers the renderer the pictures of the texture cache to upload within `seconds`; how many it took.
+int upload_cached_pictures_ahead(engine::SdlCanvas& canvas, double seconds);
