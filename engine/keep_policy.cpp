@@ -23,7 +23,7 @@ void KeepPolicy::screen_changed(const std::string& screen) {
     scene_building_ = false;
     from_ = screen_;
     screen_ = screen;
-    seen_.insert(screen);
+    first_visit_ = seen_.insert(screen).second;
 }
 
 KeepPolicy::Names KeepPolicy::keep() const {
@@ -41,6 +41,8 @@ KeepPolicy::Names KeepPolicy::keep() const {
 }
 
 bool KeepPolicy::follower_unseen() const {
+    // On its first visit a screen may still ask for pictures while it plays (a popup, an item).
+    if (first_visit_) return true;
     // Two changes on: from an activity back to the hub and on to an activity not played yet.
     auto next = followed_by_.find(screen_);
     if (next == followed_by_.end()) return false;

@@ -27,8 +27,9 @@ public:
     // What stays at this screen: its own pictures, those of the screen it came from (the way back)
     // and those of every screen that can follow it.
     Names keep() const;
-    // A screen that can follow this one, or follow one of those, has not been on stage yet: its
-    // pictures are not known.
+    // Not every picture that may be needed soon is known: the screen on stage is on its first
+    // visit (it may ask for more while it plays), or a screen that can follow it, or follow one
+    // of those, has not been on stage yet.
     bool follower_unseen() const;
     // Some screen seen so far has used `file`.
     bool claimed(const std::string& file) const;
@@ -39,6 +40,7 @@ private:
     std::unordered_map<std::string, Names> used_by_;      // pictures each screen used
     std::unordered_map<std::string, Names> followed_by_;  // screens seen or named after each
     Names seen_;                                          // screens that have been on stage
+    bool first_visit_ = false;                            // the screen on stage is new
     Names building_;                                      // used while the next scene is built
     bool scene_building_ = false;
     Names claimed_;

@@ -402,8 +402,9 @@ TEST_F(TextureFiles, EveryPictureAScreenLoadedWhileBuiltIsItsOwnPanelsOrNot) {
     d.reset();
 }
 
-// On a first run nothing is known of the screens to come: while one that can follow has not been
-// seen, the folder's pictures are decoded ahead in its stead; once every screen near is known,
+// On a first run nothing is known of the screens to come: on a screen's first visit, and while one
+// that can follow has not been seen, the folder's pictures are decoded ahead in their stead; once
+// every screen near is known,
 // only what those screens use stays, and what a screen near uses comes back ahead of it.
 TEST_F(TextureFiles, PicturesDecodedAheadAreThoseOfTheScreensThatCanFollow) {
     std::vector<std::string> files;
@@ -428,8 +429,9 @@ TEST_F(TextureFiles, PicturesDecodedAheadAreThoseOfTheScreensThatCanFollow) {
     cache.screen_changed("levels");
     EXPECT_EQ(cache.decoded_bytes(), all) << "the spa is still unknown";
     cache.screen_changed("spa");
-    EXPECT_EQ(cache.decoded_bytes(), 0u) << "every screen seen: nothing near uses them";
+    EXPECT_EQ(cache.decoded_bytes(), all - 2 * one) << "the menu's two go; the spa's first visit may ask for the rest";
     cache.screen_changed("levels");
+    EXPECT_EQ(cache.decoded_bytes(), 0u) << "every screen seen: nothing near uses them";
     cache.screen_changed("menu");
     cache.wait_until_decoded();
     EXPECT_EQ(cache.decoded_bytes(), 2 * one) << "the menu's own pictures, decoded ahead again";

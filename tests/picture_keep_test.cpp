@@ -35,7 +35,7 @@ struct PolicyStep {
     const char* screen;                   // takes the stage
     std::vector<const char*> builds;      // pictures it uses while it is built
     std::vector<const char*> kept;        // what the policy keeps then
-    bool unseen;                          // a screen that can follow (or follow those) is unseen
+    bool unknown;                         // a first visit, or a screen near is unseen
 };
 
 struct PolicyCase {
@@ -48,11 +48,12 @@ const PolicyCase kPolicyCases[] = {
     {"Learned",
      {},
      {
-         {"A", {"a"}, {"a"}, false},
-         {"B", {"b"}, {"a", "b"}, false},       // the way back to A
+         {"A", {"a"}, {"a"}, true},             // a first visit may ask for more
+         {"B", {"b"}, {"a", "b"}, true},        // the way back to A
          {"A", {"a"}, {"a", "b"}, false},       // B has been seen to follow A
-         {"C", {"c"}, {"a", "c"}, false},       // nothing says B follows C
-         {"D", {"d"}, {"c", "d"}, false},
+         {"C", {"c"}, {"a", "c"}, true},        // nothing says B follows C
+         {"D", {"d"}, {"c", "d"}, true},
+         {"C", {"c"}, {"c", "d"}, false},
      }},
     {"NamedByTheGame",
      {{"load", "menu"}, {"menu", "hub"}, {"hub", "spa"}, {"hub", "shop"}, {"spa", "hub"}, {"shop", "hub"}},
@@ -62,8 +63,8 @@ const PolicyCase kPolicyCases[] = {
          {"hub", {"h"}, {"m", "h"}, true},       // nor the activities
          {"spa", {"s"}, {"h", "s"}, true},       // the shop is two changes on and unseen
          {"hub", {"h"}, {"h", "s"}, true},
-         {"shop", {"p"}, {"h", "p"}, false},     // everything has been seen
-         {"hub", {"h"}, {"h", "s", "p"}, false},
+         {"shop", {"p"}, {"h", "p"}, true},      // its first visit
+         {"hub", {"h"}, {"h", "s", "p"}, false}, // everything has been seen
          {"spa", {"s"}, {"h", "s"}, false},
      }},
 };
@@ -82,7 +83,7 @@ TEST_P(KeepPolicyTable, KeepsTheScreensOwnTheWayBackAndWhatCanFollow) {
         std::sort(kept.begin(), kept.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(kept, want);
-        EXPECT_EQ(policy.follower_unseen(), step.unseen);
+        EXPECT_EQ(policy.follower_unseen(), step.unknown);
         for (const char* f : step.builds) EXPECT_TRUE(policy.claimed(f));
     }
     EXPECT_FALSE(policy.claimed("never used"));
