@@ -6,19 +6,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 #include <unordered_set>
 
 #include "engine/allocator_tuning.h"
+#include "engine/decode_queue.h"
 #include "engine/file_reading.h"
 #include "engine/image_file.h"
 #include "engine/log.h"
@@ -131,11 +124,7 @@ struct TextureCache::Impl {
     std::unordered_set<std::string> in_flight;
     std::unordered_set<std::string> requested_set;
     std::unordered_set<std::string> reported;  // files whose failure is already in the log
-    std::deque<std::string> queue;
-    std::vector<std::thread> workers;
-    int idle_or_gone = 0;  // workers that have left their loop, ready to be joined
-    int running = 0;
-    bool stopping = false;
+    std::string dir;  // the asset folder, for the workers
     // The budget of decoded pictures: what the textures in the cache hold, plus what the decodes
     // under way will add, stays within `budget`.
     size_t budget = TextureCache::kDefaultDecodedBudget;
@@ -211,15 +200,12 @@ struct TextureCache::Impl {
         if (unseen)
             for (const auto& f : folder)
                 if (!policy.claimed(f) && !keep.count(f) && absent(f)) wanted.push_back(f);
-        for (auto q = queue.begin(); q != queue.end();) {
-            if (ahead.count(*q) && !keep.count(*q) && !(unseen && !policy.claimed(*q))) {
-                in_flight.erase(*q);
-                ahead.erase(*q);
-                q = queue.erase(q);
-                done.notify_all();
-            } else {
-                ++q;
-            }
+        for (const auto& f : decoding.take_if([&](const std::string& q) {
+                 return ahead.count(q) && !keep.count(q) && !(unseen && !policy.claimed(q));
+             })) {
+            in_flight.erase(f);
+            ahead.erase(f);
+            done.notify_all();
         }
         ahead.insert(wanted.begin(), wanted.end());
         return wanted;
@@ -227,14 +213,9 @@ struct TextureCache::Impl {
     TextureCache::LoadCosts costs;
     uint64_t arrivals = 0;
 
-    ~Impl() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-            queue.clear();
-        }
-        for (auto& t : workers) t.join();
-    }
+    Impl();
+    // Last, so that it goes first: its workers finish before what they decode into goes.
+    DecodeQueue decoding;
 };
 
 struct TextureCacheAccess {
@@ -309,23 +290,19 @@ struct TextureCacheAccess {
         impl.done.notify_all();
     }
 
-    static void worker(TextureCache::Impl* impl, std::string dir) {
-#if defined(__linux__)
-        // Behind the frame loop: on a busy machine the frame gets the core first.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
-        std::unique_lock<std::mutex> lock(impl->mutex);
-        while (!impl->stopping && !impl->queue.empty()) {
-            std::string file = std::move(impl->queue.front());
-            impl->queue.pop_front();
-            lock.unlock();
-            decode_and_keep(*impl, dir, file);
-            lock.lock();
+    // A file the decode queue hands over, on a worker (or between frames where there are none).
+    static void decode_queued_file(TextureCache::Impl& impl, const std::string& file) {
+        std::string dir;
+        {
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            dir = impl.dir;
         }
-        --impl->running;
-        ++impl->idle_or_gone;
+        decode_and_keep(impl, dir, file);
     }
 };
+
+TextureCache::Impl::Impl()
+    : decoding([this](const std::string& file) { TextureCacheAccess::decode_queued_file(*this, file); }, kPreloadWorkers) {}
 
 TextureCache& TextureCache::get() {
     static TextureCache& cache = []() -> TextureCache& {
@@ -338,6 +315,7 @@ TextureCache& TextureCache::get() {
 
 void TextureCache::set_asset_dir(std::string dir) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->dir = dir;
     asset_dir_ = std::move(dir);
 }
 
@@ -362,11 +340,7 @@ TexturePtr TextureCache::load(const std::string& file) {
                 return back;
             }
             // Queued for preloading but not started: take it off the queue and decode it here.
-            auto q = std::find(impl.queue.begin(), impl.queue.end(), file);
-            if (q != impl.queue.end()) {
-                impl.queue.erase(q);
-                break;
-            }
+            if (impl.decoding.take(file)) break;
             if (!impl.in_flight.count(file)) {
                 impl.in_flight.insert(file);
                 break;
@@ -393,39 +367,17 @@ void TextureCache::preload(const std::vector<std::string>& files) { start_decodi
 void TextureCache::start_decoding(const std::vector<std::string>& files, bool requested) {
     Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
+    std::vector<std::string> queued;
     for (const auto& file : files) {
         if (requested && impl.requested_set.insert(file).second) requested_.push_back(file);
         if (impl.textures.count(file) || impl.in_flight.count(file)) continue;
         impl.in_flight.insert(file);
-        impl.queue.push_back(file);
+        queued.push_back(file);
     }
-    if (impl.queue.empty()) return;
-    if constexpr (!kWorkerThreads) return;  // decode_queued() works the queue off between frames
-    // Reap the workers that have finished before starting new ones.
-    if (impl.idle_or_gone > 0 && impl.running == 0) {
-        for (auto& t : impl.workers) t.join();
-        impl.workers.clear();
-        impl.idle_or_gone = 0;
-    }
-    while (impl.running < kPreloadWorkers && impl.running < int(impl.queue.size())) {
-        ++impl.running;
-        impl.workers.emplace_back(&TextureCacheAccess::worker, &impl, asset_dir_);
-    }
+    impl.decoding.push(queued);
 }
 
-bool TextureCache::decode_queued() {
-    Impl& impl = *impl_;
-    std::string file, dir;
-    {
-        std::lock_guard<std::mutex> lock(impl.mutex);
-        if (impl.queue.empty() || impl.running > 0) return false;
-        file = std::move(impl.queue.front());
-        impl.queue.pop_front();
-        dir = asset_dir_;
-    }
-    TextureCacheAccess::decode_and_keep(impl, dir, file);
-    return true;
-}
+bool TextureCache::decode_queued() { return impl_->decoding.decode_one(); }
 
 void TextureCache::wait_until_decoded() {
     if constexpr (!kWorkerThreads) {
@@ -523,8 +475,7 @@ void TextureCache::release_unused() {
 void TextureCache::clear() {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     // Queued files are cancelled; decodes already running are waited for, then dropped with the rest.
-    for (const auto& f : impl_->queue) impl_->in_flight.erase(f);
-    impl_->queue.clear();
+    for (const auto& f : impl_->decoding.take_if([](const std::string&) { return true; })) impl_->in_flight.erase(f);
     impl_->done.notify_all();
     impl_->done.wait(lock, [&] { return impl_->in_flight.empty(); });
     impl_->textures.clear();
