@@ -35,9 +35,10 @@ void decode_ahead_after_first_frame() {
     static bool started = false;
     if (started) return;
     started = true;
-    // In real time, the pictures are decoded on worker threads while the loading screen's ten
-    // seconds play, so that no later screen stutters; started only now, so that they do not
-    // hold up the first frame. Headless frames wait for nobody and decode on demand.
+    // In real time, the pictures of the screens that can follow are decoded on worker threads
+    // while the current one plays (the loading screen's ten seconds first), so that no later
+    // screen stutters; started only now, so that they do not hold up the first frame. Headless
+    // frames wait for nobody and decode on demand.
     engine::TextureCache::get().decode_ahead_folder();
 }
 
