@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,7 @@ TEST_P(OverBudgetPack, ScreensGetTheirPicturesAndTheUnusedOnesDoNotStay) {
     auto* spa = open_and_settle<spa_screen_playarea>();
     ASSERT_NE(spa, nullptr);
     EXPECT_FALSE(shows_placeholder(spa->character)) << "the spa's character fits the budget on the first visit";
+    const size_t first_visit = cache.decoded_bytes();
     EXPECT_EQ(log.count_containing("over the budget"), 0);
     // Every screen seen once: nothing is decoded ahead in the stead of an unknown one any more,
     // and the pictures no screen uses are gone.
@@ -177,6 +179,8 @@ TEST_P(OverBudgetPack, ScreensGetTheirPicturesAndTheUnusedOnesDoNotStay) {
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(shows_placeholder(again->character));
     EXPECT_LT(cache.decoded_bytes(), 3 * kUnusedBytes) << "pictures no screen uses are still held";
+    std::cout << "[ figures  ] decoded: " << first_visit / 1048576.0 << " MiB on the spa's first visit, "
+              << cache.decoded_bytes() / 1048576.0 << " MiB on the second\n";
     EXPECT_EQ(log.count_containing("over the budget"), 0);
 }
 
