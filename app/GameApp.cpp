@@ -5,6 +5,7 @@
 #include "app/design_space.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_graph.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -41,6 +42,7 @@ bool GameApp::did_finish_launching() {
         temp->flush();
     }
 
+    name_the_screens_that_follow();
     director.run_with_scene(make_loading_scene());
     return true;
 }

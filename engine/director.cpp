@@ -3,7 +3,6 @@
 #include "engine/canvas.h"
 #include "engine/layer.h"
 #include "engine/ref.h"
-#include "engine/stand_in.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -65,7 +64,7 @@ void Director::step(double dt) {
     const int64_t dt_ns = Scheduler::to_ns(dt);
     ++frames_;
     time_ns_ += dt_ns;
-    StandIn::drop();  // the last frame's picture shows the last frame
+    stand_in_.drop();  // the last frame's picture shows the last frame
     stepping_ = true;
     apply_pending_scene();
     scheduler_.update(dt_ns);
@@ -88,7 +87,8 @@ void Director::run_for(double seconds) {
 void Director::draw(Canvas& canvas) {
     ++draws_;
     drawing_stage_ = true;
-    if (running_) running_->visit(canvas, Affine::identity());
+    if (running_ && stand_in_.any()) stand_in_.draw_stage(running_, canvas);
+    else if (running_) running_->visit(canvas, Affine::identity());
     drawing_stage_ = false;
 }
 
@@ -103,7 +103,7 @@ void Director::reset() {
         running_->release();
         running_ = nullptr;
     }
-    StandIn::drop();
+    stand_in_.drop();
     autorelease_pool::drain();
     scheduler_.clear();
     end_of_step_.clear();

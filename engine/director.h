@@ -10,6 +10,7 @@
 #include "engine/event_dispatcher.h"
 #include "engine/geometry.h"
 #include "engine/scheduler.h"
+#include "engine/stand_in.h"
 #include "engine/view.h"
 
 namespace engine {
@@ -72,6 +73,9 @@ public:
     // render targets draw with it.
     void set_canvas(Canvas* c) { canvas_ = c; }
     Canvas* canvas() const { return canvas_; }
+    // The picture a capture at the end of this step offers to stand in for the look in the frame
+    // drawn next (engine/stand_in.h); dropped when the next step begins.
+    StandIn& stand_in() { return stand_in_; }
 
     // Leaves the stage empty and every service cleared (tests, shutdown).
     void reset();
@@ -98,6 +102,7 @@ private:
     EventDispatcher dispatcher_;
     std::unique_ptr<Audio> audio_;
     Canvas* canvas_ = nullptr;
+    StandIn stand_in_;
 };
 
 }  // namespace engine

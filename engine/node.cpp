@@ -5,7 +5,6 @@
 #include "engine/action.h"
 #include "engine/canvas.h"
 #include "engine/director.h"
-#include "engine/stand_in.h"
 
 namespace engine {
 
@@ -190,7 +189,6 @@ void Node::cleanup() {
 void Node::visit(Canvas& canvas, const Affine& parent_world) {
     if (!visible_) return;
     const Affine world = parent_world * node_to_parent();
-    if (StandIn::any() && StandIn::draw_instead(this, canvas, world)) return;
     const auto& kids = drawn_children();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(canvas, world);

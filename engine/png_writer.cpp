@@ -11,6 +11,7 @@
 
 #include "engine/durable_file.h"
 #include "engine/log.h"
+#include "engine/picture_buffers.h"
 #include "engine/texture.h"
 #include "engine/worker_threads.h"
 

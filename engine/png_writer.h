@@ -1,5 +1,5 @@
 #pragma once
-// Writing pictures as PNG files with alpha. save_png (engine/texture.h) writes at once; the
+// Writing pictures as PNG files with alpha. save_png writes at once; the
 // asynchronous form encodes on the picture writer's own thread so that a capture costs the frame
 // only a copy of the pixels. Writes are done one at a time in the order they were asked for, so
 // a later picture of the same file always ends up on disk.
@@ -10,6 +10,10 @@
 #include <vector>
 
 namespace engine {
+
+// Writes RGBA pixels (rows from the top) as a PNG with alpha, through a temporary file renamed
+// over `path`.
+bool save_png(const std::string& path, int width, int height, const uint8_t* rgba);
 
 // Queues the write of `rgba` (width * height * 4 bytes, rows from the top) to `path`.
 // The future answers what save_png would have returned.

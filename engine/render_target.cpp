@@ -7,7 +7,6 @@
 #include "engine/png_writer.h"
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
-#include "engine/stand_in.h"
 
 namespace engine {
 
@@ -50,7 +49,7 @@ void RenderTarget::capture(Node* root, const std::vector<Node*>& left_out) {
     root->visit(*canvas, root->parent() ? root->parent()->node_to_world() : Affine::identity());
     for (Node* n : hidden) n->set_visible(true);
     texture_ = canvas->end_offscreen("render target");
-    if (texture_ && canvas == Director::get().canvas()) StandIn::offer(root, texture_, world, left_out);
+    if (texture_ && canvas == Director::get().canvas()) Director::get().stand_in().offer(root, texture_, world, left_out);
 }
 
 bool RenderTarget::save_to_file(const std::string& file_name) {

@@ -20,7 +20,8 @@ public:
     static void prepare(int width, int height);
     // Clears the target, draws `root` with everything below it but the `left_out` nodes (as it
     // would be drawn on stage), and keeps the picture. Taken at the end of a step, the picture
-    // also stands in for root's look when the frame after the step is drawn (engine/stand_in.h).
+    // is offered to the director to stand in for root's look in the frame drawn after the step
+    // (engine/stand_in.h).
     void capture(Node* root, const std::vector<Node*>& left_out = {});
     // The picture as a texture, upright: an image node made from it shows what was drawn.
     TexturePtr texture() const { return texture_; }

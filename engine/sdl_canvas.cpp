@@ -9,47 +9,12 @@
 
 #include "engine/allocator_tuning.h"
 #include "engine/log.h"
+#include "engine/picture_buffers.h"
 #include "engine/texture.h"
 
 namespace engine {
 
 namespace {
-
-std::atomic<uint64_t> next_canvas_id{1};
-
-// The canvases alive, by id: a texture that goes away while one of them still has it waiting to be
-// drawn has that canvas send its waiting images first. (Canvases live on the frame loop's thread.)
-std::vector<std::pair<uint64_t, SdlCanvas*>>& live_canvases() {
-    // Never destroyed: canvases held by other statics go at exit, in no set order.
-    static auto* live = new std::vector<std::pair<uint64_t, SdlCanvas*>>;
-    return *live;
-}
-
-SdlCanvas* live_canvas(uint64_t id) {
-    for (auto& [key, canvas] : live_canvases())
-        if (key == id) return canvas;
-    return nullptr;
-}
-
-// What Texture::backend points to when one of our canvases uploaded it: one SDL texture per canvas.
-struct UploadedCopies {
-    struct Copy {
-        uint64_t canvas;
-        std::weak_ptr<int> canvas_life;
-        SDL_Texture* texture;
-    };
-    std::vector<Copy> copies;
-};
-
-void free_uploaded_copies(void* p) {
-    auto* list = static_cast<UploadedCopies*>(p);
-    for (auto& c : list->copies) {
-        if (c.canvas_life.expired()) continue;  // it went with its renderer
-        if (SdlCanvas* owner = live_canvas(c.canvas)) owner->flush();
-        SDL_DestroyTexture(c.texture);
-    }
-    delete list;
-}
 
 SDL_BlendMode premultiplied_blend() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -188,17 +153,13 @@ float snap_to_pixel(float v) {
 }  // namespace
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
-    : renderer_(renderer), surface_(surface), software_(software), id_(next_canvas_id++), life_(std::make_shared<int>(0)) {
-    live_canvases().push_back({id_, this});
-}
+    : renderer_(renderer), surface_(surface), software_(software) {}
 
 SdlCanvas::~SdlCanvas() {
-    auto& live = live_canvases();
-    live.erase(std::remove_if(live.begin(), live.end(), [&](const auto& e) { return e.second == this; }), live.end());
     waiting_.clear();  // nothing more is drawn
+    for (auto& [picture, copy] : copies_) SDL_DestroyTexture(copy.texture);
     for (SDL_Texture* t : offscreen_) SDL_DestroyTexture(t);
     if (ready_) SDL_DestroyTexture(ready_);
-    life_.reset();  // textures still holding copies now know that the renderer frees them
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -268,19 +229,15 @@ Vec2 SdlCanvas::to_design(Vec2 px) const {
 
 SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
     auto& t = const_cast<Texture&>(tex);  // the upload is a cache; the picture does not change
-    UploadedCopies* list = nullptr;
-    if (t.backend && t.backend_free == &free_uploaded_copies) {
-        list = static_cast<UploadedCopies*>(t.backend);
-        for (auto it = list->copies.begin(); it != list->copies.end();) {
-            if (it->canvas_life.expired()) {
-                it = list->copies.erase(it);
-                continue;
-            }
-            if (it->canvas == id_) return it->texture;
-            ++it;
-        }
-    } else if (t.backend) {
-        return nullptr;  // someone else's back-end data; draw_texture uploads a one-off copy
+    std::weak_ptr<const Texture> picture = tex.weak_from_this();
+    if (picture.expired()) return nullptr;  // not a shared picture: draw_texture uploads a one-off copy
+    auto found = copies_.find(&tex);
+    if (found != copies_.end()) {
+        if (found->second.picture.lock().get() == &tex) return found->second.texture;
+        // A picture gone, and this one made where it was.
+        flush();
+        SDL_DestroyTexture(found->second.texture);
+        copies_.erase(found);
     }
     const Uint64 began = SDL_GetPerformanceCounter();
     SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
@@ -304,26 +261,42 @@ SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
     // What uploads cost here, a running average per byte, for upload_ahead's planning.
     const double took = static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
     if (bytes >= (64u << 10)) upload_seconds_per_byte_ += (took / double(bytes) - upload_seconds_per_byte_) / 4;
-    if (!list) {
-        list = new UploadedCopies;
-        t.backend = list;
-        t.backend_free = &free_uploaded_copies;
-        t.backend_owner = id_;
-    }
-    list->copies.push_back({id_, life_, sdl});
+    keep_copy(tex, std::move(picture), sdl);
     return sdl;
 }
 
-int SdlCanvas::upload_ahead(double seconds) {
-    TextureCache& cache = TextureCache::get();
-    const uint64_t arrivals = cache.arrivals();
-    if (seconds <= 0 || arrivals == all_uploaded_at_) return 0;
-    const std::vector<TexturePtr> waiting = cache.not_uploaded();
+void SdlCanvas::keep_copy(const Texture& tex, std::weak_ptr<const Texture> picture, SDL_Texture* sdl) {
+    auto [at, fresh] = copies_.try_emplace(&tex, GpuCopy{picture, sdl});
+    if (fresh) return;
+    flush();  // the copy of a picture gone, where this one was made
+    SDL_DestroyTexture(at->second.texture);
+    at->second = {std::move(picture), sdl};
+}
+
+void SdlCanvas::let_go_of_gone_pictures() {
+    bool flushed = false;
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (!it->second.picture.expired()) {
+            ++it;
+            continue;
+        }
+        if (!flushed) flush();  // nothing waiting to be drawn may refer to it
+        flushed = true;
+        SDL_DestroyTexture(it->second.texture);
+        it = copies_.erase(it);
+    }
+}
+
+int SdlCanvas::upload_ahead(uint64_t offered, const std::function<std::vector<TexturePtr>()>& pictures, double seconds) {
+    if (seconds <= 0 || offered == all_uploaded_at_) return 0;
+    let_go_of_gone_pictures();
+    const std::vector<TexturePtr> waiting = pictures();
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
     int done = 0;
     bool left_some = false;
     for (const TexturePtr& tex : waiting) {
+        if (!tex || tex->is_placeholder() || has_copy(*tex)) continue;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / ticks;
         const double bytes = double(tex->width()) * double(tex->height()) * 4;
         if (spent + bytes * upload_seconds_per_byte_ > seconds) {
@@ -332,10 +305,15 @@ int SdlCanvas::upload_ahead(double seconds) {
         }
         if (texture_for(*tex)) ++done;
     }
-    if (!left_some) all_uploaded_at_ = arrivals;
+    if (!left_some) all_uploaded_at_ = offered;
     // The decoded copies just handed to the renderer are freed: their memory goes back too.
     if (done > 0) give_back_freed_memory_soon();
     return done;
+}
+
+bool SdlCanvas::has_copy(const Texture& tex) const {
+    auto found = copies_.find(&tex);
+    return found != copies_.end() && found->second.picture.lock().get() == &tex;
 }
 
 bool SdlCanvas::set_texture_blend(SDL_Texture* t, Blend blend) {
@@ -359,7 +337,7 @@ void SdlCanvas::draw_texture(const Texture& tex, const Affine& world, Size conte
 
     SDL_Texture* sdl = texture_for(tex);
     bool one_off = false;
-    if (!sdl && tex.backend && tex.backend_free != &free_uploaded_copies) {
+    if (!sdl && tex.weak_from_this().expired()) {
         sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(), tex.height());
         if (sdl) SDL_UpdateTexture(sdl, nullptr, tex.pixels().data(), tex.width() * 4);
         one_off = true;
@@ -462,6 +440,7 @@ void SdlCanvas::draw_triangles(const Texture* tex, std::span<const ColoredVertex
 
 void SdlCanvas::clear(Color4B color) {
     flush();
+    let_go_of_gone_pictures();
     get_offscreen_ready();
     left_out_ = 0;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -614,11 +593,7 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     // uploaded copy, so that showing the capture costs no second upload of the same pixels.
     auto tex = std::make_shared<Texture>(w, h, std::move(px), name);
     SDL_SetTextureScaleMode(done, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    auto* list = new UploadedCopies;
-    list->copies.push_back({id_, life_, done});
-    tex->backend = list;
-    tex->backend_free = &free_uploaded_copies;
-    tex->backend_owner = id_;
+    keep_copy(*tex, tex, done);
     return tex;
 }
 

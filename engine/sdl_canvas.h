@@ -7,12 +7,14 @@
 // lands on the pixel (x * pixel_width / design_width, pixel_height - y * pixel_height / design_height),
 // pixel rows counted from the top.
 //
-// Textures are uploaded on first draw and kept with the texture (Texture::backend) for this canvas;
-// a texture drawn by several canvases gets one upload per canvas. A canvas must outlive nothing:
-// textures that outlive it simply forget its copies.
+// The canvas owns its GPU copies of the pictures, one per picture, made on the first draw or
+// handed over ahead of it (upload_ahead), and let go once the picture is gone (each frame's clear);
+// a picture drawn by several canvases gets one copy on each. Pictures may outlive the canvas.
 #include <SDL_render.h>
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -80,12 +82,16 @@ public:
     // Sends every waiting image to the renderer.
     void flush();
 
-    // Hands the renderer, ahead of their first draw, pictures that the texture cache holds decoded
-    // and no canvas has a copy of yet: those whose upload is expected to fit in `seconds` (from
-    // their size and what this canvas's uploads took so far), while the time lasts. Returns how
-    // many it uploaded. The front-end calls it between frames with what is left of the frame's
-    // time, so that a screen's first frame does not upload its whole stage at once.
-    int upload_ahead(double seconds);
+    // Hands the renderer, ahead of their first draw, pictures the front end offers that this canvas
+    // has no copy of yet: those whose upload is expected to fit in `seconds` (from their size and
+    // what this canvas's uploads took so far), while the time lasts. Returns how many it uploaded.
+    // `offered` names the offer (the cache's count of arrivals): once every picture of an offer
+    // is uploaded, the same offer again costs nothing, and `pictures` is not even asked. The
+    // front end calls it between frames with what is left of the frame's time, so that a
+    // screen's first frame does not upload its whole stage at once.
+    int upload_ahead(uint64_t offered, const std::function<std::vector<TexturePtr>()>& pictures, double seconds);
+    // This canvas holds its own copy of the picture.
+    bool has_copy(const Texture& tex) const;
     // What this canvas expects an upload to take, per byte (seconds).
     double upload_seconds_per_byte() const { return upload_seconds_per_byte_; }
     // Pictures handed to the renderer so far (each first draw of a texture on this canvas), and
@@ -96,12 +102,19 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     // The headless surface (null on a window).
     SDL_Surface* surface() const { return surface_; }
-    uint64_t id() const { return id_; }
     bool is_software() const { return software_; }
 
 private:
     SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
     SDL_Texture* texture_for(const Texture& tex);
+    void keep_copy(const Texture& tex, std::weak_ptr<const Texture> picture, SDL_Texture* sdl);
+    // Frees the copies of the pictures that are gone.
+    void let_go_of_gone_pictures();
+    struct GpuCopy {
+        std::weak_ptr<const Texture> picture;
+        SDL_Texture* texture;
+    };
+    std::unordered_map<const Texture*, GpuCopy> copies_;
     // An image spanning origin + right * u + up * (1 - v) for texture coordinates (u, v), v down
     // from its top row (mirrored when flip_y).
     void add_image(const Texture& tex, SDL_Texture* sdl, Blend blend, Vec2 origin, Vec2 right, Vec2 up, bool flip_y, Color4B c);
@@ -127,15 +140,13 @@ private:
     int looked_at_ = 0, hidden_ = 0;    // images culling looked at, and left out, in this frame
     bool set_texture_blend(SDL_Texture* t, Blend blend);
     uint64_t uploads_ = 0, uploaded_bytes_ = 0;
-    uint64_t all_uploaded_at_ = ~uint64_t(0);  // the cache's arrivals when nothing was left to upload
+    uint64_t all_uploaded_at_ = ~uint64_t(0);  // the offer of which nothing was left to upload
     double upload_seconds_per_byte_ = 1e-3 / (1 << 20);  // a millisecond a megabyte until measured
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool software_ = false;
-    uint64_t id_;
     Size design_{float(kDesignWidth), float(kDesignHeight)};
-    std::shared_ptr<int> life_;  // textures keep a weak reference: gone means the renderer is gone
     std::vector<SDL_Texture*> offscreen_;  // open offscreen pictures, innermost last
     // An offscreen picture made ready ahead (prepare_offscreen), and the size to keep ready.
     SDL_Texture* ready_ = nullptr;

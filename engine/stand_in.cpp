@@ -60,9 +60,9 @@ void StandIn::drop() {
     root->release();
 }
 
-bool StandIn::is_left_out(const Node* n) { return std::find(left_out_.begin(), left_out_.end(), n) != left_out_.end(); }
+bool StandIn::is_left_out(const Node* n) const { return std::find(left_out_.begin(), left_out_.end(), n) != left_out_.end(); }
 
-bool StandIn::holds_left_out(const Node* n) {
+bool StandIn::holds_left_out(const Node* n) const {
     for (const Node* k : left_out_)
         for (const Node* p = k->parent(); p; p = p->parent())
             if (p == n) return true;
@@ -104,13 +104,37 @@ void StandIn::draw_left_out(Node* n, Canvas& canvas, const Affine& world) {
     }
 }
 
-bool StandIn::draw_instead(Node* node, Canvas& canvas, const Affine& world) {
-    if (node != root_) return false;
-    Director& d = Director::get();
-    if (!d.drawing_stage() || d.frame_count() != frame_ || !same_placement(world, pictured_at_) || !fits(node, world)) {
-        ++declined_;
-        return false;
+bool StandIn::leads_to_root(const Node* n) const {
+    for (const Node* p = root_; p; p = p->parent())
+        if (p == n) return true;
+    return false;
+}
+
+void StandIn::draw_stage(Node* stage, Canvas& canvas) { visit(stage, canvas, Affine::identity()); }
+
+// As Node::visit, down the way to the look; everything off that way is drawn as it is.
+void StandIn::visit(Node* n, Canvas& canvas, const Affine& parent_world) {
+    if (!root_ || !leads_to_root(n)) {
+        n->visit(canvas, parent_world);
+        return;
     }
+    if (!n->visible_) return;
+    const Affine world = parent_world * n->node_to_parent();
+    if (n == root_) {
+        if (!draw_instead(n, canvas, world)) n->visit(canvas, parent_world);
+        return;
+    }
+    const auto& kids = n->drawn_children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->z_ < 0; ++i) visit(kids[i], canvas, world);
+    n->draw(canvas, world);
+    for (; i < kids.size(); ++i) visit(kids[i], canvas, world);
+}
+
+bool StandIn::draw_instead(Node* node, Canvas& canvas, const Affine& world) {
+    Director& d = Director::get();
+    if (!d.drawing_stage() || d.frame_count() != frame_ || !same_placement(world, pictured_at_) || !fits(node, world))
+        return false;
     ++used_;
     // Opaque all over, the look hides whatever lies beneath it: its picture is simply copied.
     canvas.draw_texture(*picture_, Affine::identity(), d.win_size(), Color4B{255, 255, 255, 255}, Blend::None);

@@ -13,6 +13,10 @@
 //  - no part of the look drawn after a left-out node reaches that node's area (the left-out
 //    nodes are drawn last);
 // otherwise the frame draws the look itself. The offer ends with the next step.
+//
+// A render target offers its picture to the director's stand-in when it captures the stage; the
+// director draws the next frame through it (draw_stage), which walks down to the look and only
+// there chooses between the picture and the nodes. The other frames are drawn as the nodes are.
 #include <vector>
 
 #include "engine/geometry.h"
@@ -27,29 +31,30 @@ class StandIn {
 public:
     // `picture` shows `root` drawn at `pictured_at` (its world transform then) over the whole
     // design area, without the `left_out` nodes of its subtree.
-    static void offer(Node* root, TexturePtr picture, const Affine& pictured_at, const std::vector<Node*>& left_out);
-    static void drop();
-    static bool any() { return root_ != nullptr; }
-    // From the node's visit: draws the picture and the left-out nodes over it and returns true,
-    // or returns false when the node is to be drawn as it is.
-    static bool draw_instead(Node* node, Canvas& canvas, const Affine& world);
+    void offer(Node* root, TexturePtr picture, const Affine& pictured_at, const std::vector<Node*>& left_out);
+    void drop();
+    bool any() const { return root_ != nullptr; }
+    // Draws `stage` (the running scene) as its nodes would, with the picture in place of the look
+    // where it may stand in.
+    void draw_stage(Node* stage, Canvas& canvas);
     // How often a frame drew an offered picture, and how often it drew the look after all.
-    static int used() { return used_; }
-    static int declined() { return declined_; }
+    int used() const { return used_; }
 
 private:
-    static bool fits(Node* node, const Affine& world);
-    static bool is_left_out(const Node* n);
-    static bool holds_left_out(const Node* n);
-    static void draw_left_out(Node* node, Canvas& canvas, const Affine& world);
+    void visit(Node* node, Canvas& canvas, const Affine& parent_world);
+    bool draw_instead(Node* node, Canvas& canvas, const Affine& world);
+    bool fits(Node* node, const Affine& world);
+    bool is_left_out(const Node* n) const;
+    bool holds_left_out(const Node* n) const;
+    bool leads_to_root(const Node* n) const;
+    void draw_left_out(Node* node, Canvas& canvas, const Affine& world);
 
-    static inline Node* root_ = nullptr;
-    static inline TexturePtr picture_;
-    static inline Affine pictured_at_;
-    static inline std::vector<Node*> left_out_;
-    static inline uint64_t frame_ = 0;
-    static inline int used_ = 0;
-    static inline int declined_ = 0;
+    Node* root_ = nullptr;
+    TexturePtr picture_;
+    Affine pictured_at_;
+    std::vector<Node*> left_out_;
+    uint64_t frame_ = 0;
+    int used_ = 0;
 };
 
 }  // namespace engine

@@ -6,19 +6,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 #include <unordered_set>
 
 #include "engine/allocator_tuning.h"
+#include "engine/decode_queue.h"
 #include "engine/file_reading.h"
 #include "engine/image_file.h"
 #include "engine/log.h"
@@ -79,100 +72,6 @@ std::vector<std::string> pictures_in(const std::string& dir) {
 
 }  // namespace
 
-Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name, bool placeholder)
-    : width_(width),
-      height_(height),
-      rgba_(std::make_shared<std::vector<uint8_t>>(std::move(rgba))),
-      name_(std::move(name)),
-      placeholder_(placeholder) {}
-
-const Silhouette& Texture::find_silhouette() const {
-    if (!has_silhouette_) {
-        const auto& px = pixels();
-        // Pixels that cannot be had (a file gone since): all of it may show, none of it is solid.
-        silhouette_ = px.size() >= size_t(width_) * size_t(height_) * 4 ? silhouette_of(px.data(), width_, height_)
-                                                                        : unknown_silhouette();
-        has_silhouette_ = true;
-    }
-    return silhouette_;
-}
-
-void Texture::release_pixels() {
-    if (!source_.empty() && !placeholder_) rgba_ = std::make_shared<std::vector<uint8_t>>();
-}
-
-const std::vector<uint8_t>& Texture::pixels() const {
-    if (rgba_->empty() && !source_.empty() && width_ > 0 && height_ > 0) {
-        std::vector<uint8_t> bytes;
-        TexturePtr again;
-        if (read_whole_file(source_, bytes) == ReadResult::Ok) again = decode_image(bytes.data(), bytes.size(), name_);
-        if (again && again->width() == width_ && again->height() == height_) rgba_ = again->rgba_;
-        else rgba_->assign(size_t(width_) * height_ * 4, 0);  // the file changed under us: show nothing
-    }
-    return *rgba_;
-}
-
-std::shared_ptr<const std::vector<uint8_t>> Texture::shared_pixels() const {
-    pixels();
-    return rgba_;
-}
-
-namespace {
-
-// Buffers of big pictures (captures) left by textures that went: a few are kept for the next
-// capture. Smaller ones go back to the allocator as usual.
-constexpr size_t kPooledPictureBytes = 1u << 20;
-constexpr size_t kPooledPictures = 2;
-
-struct PictureBuffers {
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> kept;
-};
-
-PictureBuffers& picture_buffers() {
-    static auto* pool = new PictureBuffers;  // textures die until the very end of the process
-    return *pool;
-}
-
-}  // namespace
-
-void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels) {
-    if (!pixels || pixels.use_count() != 1 || pixels->size() < kPooledPictureBytes) return;
-    PictureBuffers& pool = picture_buffers();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    // Nobody else holds it: its bytes may be taken.
-    if (pool.kept.size() < kPooledPictures) pool.kept.push_back(std::move(const_cast<std::vector<uint8_t>&>(*pixels)));
-}
-
-void stock_picture_buffer(size_t bytes) {
-    if (bytes < kPooledPictureBytes) return;
-    PictureBuffers& pool = picture_buffers();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    for (const auto& kept : pool.kept)
-        if (kept.size() == bytes) return;
-    if (pool.kept.size() < kPooledPictures) pool.kept.emplace_back(bytes);  // written through: its pages are here
-}
-
-std::vector<uint8_t> take_picture_buffer(size_t bytes) {
-    {
-        PictureBuffers& pool = picture_buffers();
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        for (auto it = pool.kept.begin(); it != pool.kept.end(); ++it)
-            if (it->size() == bytes) {
-                std::vector<uint8_t> found = std::move(*it);
-                pool.kept.erase(it);
-                return found;
-            }
-    }
-    return std::vector<uint8_t>(bytes);
-}
-
-Texture::~Texture() {
-    if (backend && backend_free) backend_free(backend);
-    // Only pictures made in memory (captures): the cache's own come and go with their screens.
-    if (source_.empty() && !placeholder_) give_back_picture_buffer(std::move(rgba_));
-}
-
 // ------------------------------------------------------------------------------------------------
 
 struct TextureCache::Impl {
@@ -182,11 +81,7 @@ struct TextureCache::Impl {
     std::unordered_set<std::string> in_flight;
     std::unordered_set<std::string> requested_set;
     std::unordered_set<std::string> reported;  // files whose failure is already in the log
-    std::deque<std::string> queue;
-    std::vector<std::thread> workers;
-    int idle_or_gone = 0;  // workers that have left their loop, ready to be joined
-    int running = 0;
-    bool stopping = false;
+    std::string dir;  // the asset folder, for the workers
     // The budget of decoded pictures: what the textures in the cache hold, plus what the decodes
     // under way will add, stays within `budget`.
     size_t budget = TextureCache::kDefaultDecodedBudget;
@@ -212,34 +107,84 @@ struct TextureCache::Impl {
         reserved -= reservation;
     }
 
-    // The keeping policy (see screen_changed).
-    std::string screen;  // the screen on stage
-    std::unordered_map<std::string, std::unordered_set<std::string>> used_by;      // pictures each screen loaded
-    std::unordered_map<std::string, std::unordered_set<std::string>> followed_by;  // screens seen after each
-    std::unordered_set<std::string> building;  // loaded while the next scene is built
-    bool scene_building = false;
-    std::unordered_set<std::string> ahead;  // decoded ahead, no screen has used them yet
+    KeepPolicy policy;  // which pictures stay at a scene change (see screen_changed)
+    // Decoded or queued ahead, no screen has used them yet: the first to go when a screen needs room.
+    std::unordered_set<std::string> ahead;
     bool decoding_ahead = false;
+    std::vector<std::string> folder;  // the asset folder's pictures, listed when decoding ahead starts
+
+    // Makes room in the budget for `need` more bytes: first by freeing pictures let go, then, for
+    // a picture a screen asked for, by pictures decoded ahead that no screen has used, those no
+    // screen seen so far uses before the others. What gives way is moved to `freed`, for the caller
+    // to drop once the lock is let go. False when there is no room even so.
+    bool make_room(size_t need, bool for_a_screen, std::vector<TexturePtr>& freed) {
+        if (need > budget) return false;
+        size_t taken = held() + reserved;
+        auto size_of = [](const TexturePtr& t) { return size_t(t->width()) * t->height() * 4; };
+        while (taken > budget - need && !going.empty()) {
+            taken -= size_of(going.back().second);
+            freed.push_back(std::move(going.back().second));
+            going.pop_back();
+        }
+        for (int pass = 0; pass < 2 && for_a_screen && taken > budget - need; ++pass)
+            for (auto it = textures.begin(); it != textures.end() && taken > budget - need;) {
+                const bool gives_way = ahead.count(it->first) && it->second.use_count() == 1 &&
+                                       !it->second->is_placeholder() && (pass == 1 || !policy.claimed(it->first));
+                if (!gives_way) {
+                    ++it;
+                    continue;
+                }
+                taken -= size_of(it->second);
+                freed.push_back(std::move(it->second));
+                ahead.erase(it->first);
+                it = textures.erase(it);
+            }
+        return taken <= budget - need;
+    }
+
+    // What to decode ahead for the screen on stage, in order: the pictures the policy keeps that
+    // are not in the cache, then, while a screen that can follow has not been seen, the folder's
+    // pictures that no screen has used. Marks them as decoded ahead, and takes off the queue what
+    // was queued ahead for an earlier screen and is no longer wanted.
+    std::vector<std::string> plan_ahead(const KeepPolicy::Names& keep) {
+        std::vector<std::string> wanted;
+        if (!decoding_ahead) return wanted;
+        const bool unseen = policy.follower_unseen();
+        auto absent = [&](const std::string& f) { return !textures.count(f) && !in_flight.count(f); };
+        for (const auto& f : keep)
+            if (absent(f)) wanted.push_back(f);
+        std::sort(wanted.begin(), wanted.end());
+        if (unseen)
+            for (const auto& f : folder)
+                if (!policy.claimed(f) && !keep.count(f) && absent(f)) wanted.push_back(f);
+        for (const auto& f : decoding.take_if([&](const std::string& q) {
+                 return ahead.count(q) && !keep.count(q) && !(unseen && !policy.claimed(q));
+             })) {
+            in_flight.erase(f);
+            ahead.erase(f);
+            done.notify_all();
+        }
+        ahead.insert(wanted.begin(), wanted.end());
+        return wanted;
+    }
     TextureCache::LoadCosts costs;
     uint64_t arrivals = 0;
 
-    ~Impl() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-            queue.clear();
-        }
-        for (auto& t : workers) t.join();
-    }
+    Impl();
+    // Last, so that it goes first: its workers finish before what they decode into goes.
+    DecodeQueue decoding;
 };
 
 struct TextureCacheAccess {
     static TextureCache::Impl& impl(TextureCache& c) { return *c.impl_; }
 
     // Reads and decodes one file, without holding the cache's lock. Logs a failure once per file.
-    // `reservation` is what the decode took from the budget; insert() gives it back.
+    // `reservation` is what the decode took from the budget; insert() gives it back. `refused`
+    // says the placeholder stands for a picture there was no room for: it is not to be kept.
     static TexturePtr decode_file(TextureCache::Impl& impl, const std::string& dir, const std::string& file,
-                                  size_t& reservation) {
+                                  size_t& reservation, bool& refused) {
+        bool ahead = false;
+        refused = false;
         std::vector<uint8_t> bytes;
         std::string problem;
         DecodeReport report;
@@ -254,20 +199,24 @@ struct TextureCacheAccess {
         case ReadResult::Unreadable: problem = "file cannot be read"; break;
         case ReadResult::Ok: {
             const size_t need = decoded_size_of_png(bytes);
+            std::vector<TexturePtr> giving_way;  // freed once the lock is let go
             {
                 std::lock_guard<std::mutex> lock(impl.mutex);
-                const size_t used = impl.held() + impl.reserved;
-                if (need > impl.budget || used > impl.budget - need) {
+                ahead = impl.ahead.count(file) > 0;  // no screen has asked for it yet
+                if (!impl.make_room(need, !ahead, giving_way)) {
+                    const size_t used = impl.held() + impl.reserved;
                     char why[160];
                     std::snprintf(why, sizeof why,
                                   "over the budget of decoded pictures (it needs %.1f MB, %.1f of %.1f MB are taken)",
                                   double(need) / (1 << 20), double(used) / (1 << 20), double(impl.budget) / (1 << 20));
                     problem = why;
+                    refused = true;
                     break;
                 }
                 impl.reserved += need;
                 reservation = need;
             }
+            giving_way.clear();
             tex = decode_image(bytes.data(), bytes.size(), file, &report);
             if (!tex) problem = report.problem;
             else tex->set_source(path);
@@ -275,8 +224,8 @@ struct TextureCacheAccess {
         }
         }
         if (tex) return tex;
-        bool first;
-        {
+        bool first = false;
+        if (!(refused && ahead)) {  // a picture nobody asked for yet is not worth a line
             std::lock_guard<std::mutex> lock(impl.mutex);
             first = impl.reported.insert(file).second;
         }
@@ -288,31 +237,29 @@ struct TextureCacheAccess {
     // loop where there are workers) and keeps it; called without the cache's lock.
     static void decode_and_keep(TextureCache::Impl& impl, const std::string& dir, const std::string& file) {
         size_t reservation = 0;
-        TexturePtr tex = decode_file(impl, dir, file, reservation);
-        tex->find_silhouette();
+        bool refused = false;
+        TexturePtr tex = decode_file(impl, dir, file, reservation, refused);
+        if (!refused) tex->find_silhouette();
         std::lock_guard<std::mutex> lock(impl.mutex);
-        impl.insert(file, std::move(tex), reservation);
+        if (!refused) impl.insert(file, std::move(tex), reservation);
+        else impl.ahead.erase(file);
         impl.in_flight.erase(file);
         impl.done.notify_all();
     }
 
-    static void worker(TextureCache::Impl* impl, std::string dir) {
-#if defined(__linux__)
-        // Behind the frame loop: on a busy machine the frame gets the core first.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
-        std::unique_lock<std::mutex> lock(impl->mutex);
-        while (!impl->stopping && !impl->queue.empty()) {
-            std::string file = std::move(impl->queue.front());
-            impl->queue.pop_front();
-            lock.unlock();
-            decode_and_keep(*impl, dir, file);
-            lock.lock();
+    // A file the decode queue hands over, on a worker (or between frames where there are none).
+    static void decode_queued_file(TextureCache::Impl& impl, const std::string& file) {
+        std::string dir;
+        {
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            dir = impl.dir;
         }
-        --impl->running;
-        ++impl->idle_or_gone;
+        decode_and_keep(impl, dir, file);
     }
 };
+
+TextureCache::Impl::Impl()
+    : decoding([this](const std::string& file) { TextureCacheAccess::decode_queued_file(*this, file); }, kPreloadWorkers) {}
 
 TextureCache& TextureCache::get() {
     static TextureCache& cache = []() -> TextureCache& {
@@ -325,6 +272,7 @@ TextureCache& TextureCache::get() {
 
 void TextureCache::set_asset_dir(std::string dir) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->dir = dir;
     asset_dir_ = std::move(dir);
 }
 
@@ -335,8 +283,7 @@ TexturePtr TextureCache::load(const std::string& file) {
         std::unique_lock<std::mutex> lock(impl.mutex);
         if (impl.requested_set.insert(file).second) requested_.push_back(file);
         // While a scene is being built, what it loads is its own, not the screen's on stage.
-        if (impl.scene_building) impl.building.insert(file);
-        else impl.used_by[impl.screen].insert(file);
+        impl.policy.used(file);
         impl.ahead.erase(file);
         bool waited = false;
         for (;;) {
@@ -350,11 +297,7 @@ TexturePtr TextureCache::load(const std::string& file) {
                 return back;
             }
             // Queued for preloading but not started: take it off the queue and decode it here.
-            auto q = std::find(impl.queue.begin(), impl.queue.end(), file);
-            if (q != impl.queue.end()) {
-                impl.queue.erase(q);
-                break;
-            }
+            if (impl.decoding.take(file)) break;
             if (!impl.in_flight.count(file)) {
                 impl.in_flight.insert(file);
                 break;
@@ -367,10 +310,11 @@ TexturePtr TextureCache::load(const std::string& file) {
         ++impl.costs.decoded_on_call;
     }
     size_t reservation = 0;
-    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file, reservation);
+    bool refused = false;
+    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file, reservation, refused);
     std::lock_guard<std::mutex> lock(impl.mutex);
     impl.in_flight.erase(file);
-    impl.insert(file, tex, reservation);
+    if (!refused) impl.insert(file, tex, reservation);
     impl.done.notify_all();
     return tex;
 }
@@ -380,61 +324,50 @@ void TextureCache::preload(const std::vector<std::string>& files) { start_decodi
 void TextureCache::start_decoding(const std::vector<std::string>& files, bool requested) {
     Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
+    std::vector<std::string> queued;
     for (const auto& file : files) {
         if (requested && impl.requested_set.insert(file).second) requested_.push_back(file);
         if (impl.textures.count(file) || impl.in_flight.count(file)) continue;
         impl.in_flight.insert(file);
-        impl.queue.push_back(file);
+        queued.push_back(file);
     }
-    if (impl.queue.empty()) return;
-    if constexpr (!kWorkerThreads) return;  // decode_queued() works the queue off between frames
-    // Reap the workers that have finished before starting new ones.
-    if (impl.idle_or_gone > 0 && impl.running == 0) {
-        for (auto& t : impl.workers) t.join();
-        impl.workers.clear();
-        impl.idle_or_gone = 0;
-    }
-    while (impl.running < kPreloadWorkers && impl.running < int(impl.queue.size())) {
-        ++impl.running;
-        impl.workers.emplace_back(&TextureCacheAccess::worker, &impl, asset_dir_);
-    }
+    impl.decoding.push(queued);
 }
 
-bool TextureCache::decode_queued() {
-    Impl& impl = *impl_;
-    std::string file, dir;
-    {
-        std::lock_guard<std::mutex> lock(impl.mutex);
-        if (impl.queue.empty() || impl.running > 0) return false;
-        file = std::move(impl.queue.front());
-        impl.queue.pop_front();
-        dir = asset_dir_;
+bool TextureCache::decode_queued() { return impl_->decoding.decode_one(); }
+
+void TextureCache::wait_until_decoded() {
+    if constexpr (!kWorkerThreads) {
+        while (decode_queued()) {
+        }
+        return;
     }
-    TextureCacheAccess::decode_and_keep(impl, dir, file);
-    return true;
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    impl_->done.wait(lock, [&] { return impl_->in_flight.empty(); });
 }
 
 void TextureCache::preload_folder() { preload(pictures_in(asset_dir_)); }
 
 void TextureCache::decode_ahead_folder() {
-    const std::vector<std::string> files = pictures_in(asset_dir_);
+    std::vector<std::string> files = pictures_in(asset_dir_);
     std::vector<std::string> wanted;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->decoding_ahead = true;
-        for (const auto& f : files)
-            if (!impl_->textures.count(f) && !impl_->in_flight.count(f) && !impl_->requested_set.count(f)) {
-                impl_->ahead.insert(f);
-                wanted.push_back(f);
-            }
+        impl_->folder = std::move(files);
+        wanted = impl_->plan_ahead(impl_->policy.keep());
     }
     start_decoding(wanted, false);
 }
 
+void TextureCache::may_follow(const std::string& screen, const std::string& next) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->policy.may_follow(screen, next);
+}
+
 void TextureCache::scene_begins() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->building.clear();
-    impl_->scene_building = true;
+    impl_->policy.scene_begins();
 }
 
 void TextureCache::screen_changed(const std::string& screen) {
@@ -444,21 +377,14 @@ void TextureCache::screen_changed(const std::string& screen) {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& impl = *impl_;
-        const std::string from = impl.screen;
-        if (!from.empty()) impl.followed_by[from].insert(screen);
-        if (impl.scene_building) impl.used_by[screen].insert(impl.building.begin(), impl.building.end());
-        impl.building.clear();
-        impl.scene_building = false;
-        impl.screen = screen;
-        // This screen's, the one it came from (the way back), and those of the screens seen after it.
-        std::unordered_set<std::string> keep = impl.used_by[screen];
-        if (from != screen) keep.insert(impl.used_by[from].begin(), impl.used_by[from].end());
-        for (const auto& next : impl.followed_by[screen]) {
-            const auto& files = impl.used_by[next];
-            keep.insert(files.begin(), files.end());
-        }
+        impl.policy.screen_changed(screen);
+        const KeepPolicy::Names keep = impl.policy.keep();
+        // Pictures decoded ahead for a screen not seen yet stay while one that can follow is unseen.
+        const bool unseen = impl.policy.follower_unseen();
         for (auto it = impl.textures.begin(); it != impl.textures.end();) {
-            if (it->second.use_count() == 1 && !keep.count(it->first) && !impl.ahead.count(it->first)) {
+            const bool stand_in_for_unseen = unseen && impl.ahead.count(it->first) && !impl.policy.claimed(it->first);
+            if (it->second.use_count() == 1 && !keep.count(it->first) && !stand_in_for_unseen) {
+                impl.ahead.erase(it->first);
                 (impl.let_go_between_frames ? impl.going : leaving).emplace_back(it->first, std::move(it->second));
                 it = impl.textures.erase(it);
                 let_go = !impl.let_go_between_frames;
@@ -466,11 +392,7 @@ void TextureCache::screen_changed(const std::string& screen) {
                 ++it;
             }
         }
-        if (impl.decoding_ahead) {
-            for (const auto& f : keep)
-                if (!impl.textures.count(f) && !impl.in_flight.count(f)) wanted.push_back(f);
-            std::sort(wanted.begin(), wanted.end());
-        }
+        wanted = impl.plan_ahead(keep);
     }
     leaving.clear();
     // The pictures that went leave holes in the heaps the workers decoded them into.
@@ -510,8 +432,7 @@ void TextureCache::release_unused() {
 void TextureCache::clear() {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     // Queued files are cancelled; decodes already running are waited for, then dropped with the rest.
-    for (const auto& f : impl_->queue) impl_->in_flight.erase(f);
-    impl_->queue.clear();
+    for (const auto& f : impl_->decoding.take_if([](const std::string&) { return true; })) impl_->in_flight.erase(f);
     impl_->done.notify_all();
     impl_->done.wait(lock, [&] { return impl_->in_flight.empty(); });
     impl_->textures.clear();
@@ -519,22 +440,19 @@ void TextureCache::clear() {
     impl_->let_go_between_frames = false;
     impl_->requested_set.clear();
     impl_->reported.clear();
-    impl_->screen.clear();
-    impl_->used_by.clear();
-    impl_->followed_by.clear();
-    impl_->building.clear();
-    impl_->scene_building = false;
+    impl_->policy.clear();
+    impl_->folder.clear();
     impl_->ahead.clear();
     impl_->decoding_ahead = false;
     impl_->costs = {};
     requested_.clear();
 }
 
-std::vector<TexturePtr> TextureCache::not_uploaded() const {
+std::vector<TexturePtr> TextureCache::pictures() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<TexturePtr> out;
     for (const auto& [name, tex] : impl_->textures)
-        if (!tex->backend && !tex->is_placeholder()) out.push_back(tex);
+        if (!tex->is_placeholder()) out.push_back(tex);
     return out;
 }
 

@@ -35,9 +35,10 @@ void decode_ahead_after_first_frame() {
     static bool started = false;
     if (started) return;
     started = true;
-    // In real time, the pictures are decoded on worker threads while the loading screen's ten
-    // seconds play, so that no later screen stutters; started only now, so that they do not
-    // hold up the first frame. Headless frames wait for nobody and decode on demand.
+    // In real time, the pictures of the screens that can follow are decoded on worker threads
+    // while the current one plays (the loading screen's ten seconds first), so that no later
+    // screen stutters; started only now, so that they do not hold up the first frame. Headless
+    // frames wait for nobody and decode on demand.
     engine::TextureCache::get().decode_ahead_folder();
 }
 
@@ -48,5 +49,10 @@ void between_frames(engine::SdlCanvas& canvas, double spent) {
     const auto start = std::chrono::steady_clock::now();
     engine::TextureCache::get().let_go_some((kFrameWorkSeconds - spent) / 2);
     const double freeing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    canvas.upload_ahead(kFrameWorkSeconds - spent - freeing);
+    upload_cached_pictures_ahead(canvas, kFrameWorkSeconds - spent - freeing);
+}
+
+int upload_cached_pictures_ahead(engine::SdlCanvas& canvas, double seconds) {
+    engine::TextureCache& cache = engine::TextureCache::get();
+    return canvas.upload_ahead(cache.arrivals(), [&] { return cache.pictures(); }, seconds);
 }

@@ -3,7 +3,8 @@
 // that measure it (so that both run exactly the same set-up): SDL's video, audio and events, a
 // window of the desktop's height in the game's 3:4 shape, the host answering in it and the sound.
 // Pictures are read on demand until the first frame is on screen; then decode_ahead_after_first_frame
-// has the rest decoded off the frame loop while the loading screen plays.
+// has those of the screens that can follow decoded off the frame loop, from then on at every
+// scene change.
 #include <string>
 
 struct SDL_Window;
@@ -23,3 +24,5 @@ class SdlCanvas;
 // uploads its whole stage.
 constexpr double kFrameWorkSeconds = 0.010;
 void between_frames(engine::SdlCanvas& canvas, double spent);
+// Offers the renderer the pictures of the texture cache to upload within `seconds`; how many it took.
+int upload_cached_pictures_ahead(engine::SdlCanvas& canvas, double seconds);

@@ -1,6 +1,8 @@
 // Drawing on the headless software canvas, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -264,22 +266,53 @@ TEST_F(HeadlessCanvas, TrianglesAreDrawnWithTheirVertexColours) {
 
 TEST_F(HeadlessCanvas, UploadsOncePerCanvasAndOutlivesTheCanvas) {
     auto tex = solid(4, 4, Color4B{0, 255, 0, 255});
+    const uint64_t before = canvas_->uploads();
     {
         auto other = SdlCanvas::headless(64, 64);
         other->draw_texture(*tex, Affine::identity(), {768, 1024}, Color4B{});
-        EXPECT_EQ(tex->backend_owner, other->id());
+        EXPECT_EQ(other->uploads(), 1u);
+        EXPECT_TRUE(other->has_copy(*tex));
         canvas_->draw_texture(*tex, Affine::translation(10, 10), {10, 10}, Color4B{});
-        void* backend = tex->backend;
         canvas_->draw_texture(*tex, Affine::translation(30, 10), {10, 10}, Color4B{});
-        EXPECT_EQ(tex->backend, backend);
+        EXPECT_EQ(canvas_->uploads(), before + 1) << "one copy for this canvas, drawn twice";
         auto px = other->read_pixels();
         EXPECT_EQ(px[1], 255);
-    }  // the other canvas is gone; its copy went with its renderer
+    }  // the other canvas is gone, and its copy with it
     canvas_->draw_texture(*tex, Affine::translation(50, 10), {10, 10}, Color4B{});
     expect_near(at({55, 15}), {0, 255, 0, 255}, 0, "after the other canvas died");
     expect_near(at({15, 15}), {0, 255, 0, 255}, 0, "first draw");
-    tex.reset();  // frees this canvas's copy
-    canvas_.reset();
+    tex.reset();
+    canvas_.reset();  // the picture went before the canvas
+}
+
+// The canvas keeps its copies by picture: a picture gone and a new one made where it was get a
+// copy each, never the old one (pictures made apart from their count of owners, so that the
+// allocator may hand the same place to the next one).
+TEST_F(HeadlessCanvas, APictureMadeWhereAGoneOneWasShowsItsOwnPixels) {
+    auto solid_apart = [](Color4B c) {
+        std::vector<uint8_t> px(4 * 4 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
+        return TexturePtr(new Texture(4, 4, std::move(px), "solid"));
+    };
+    int same_place = 0;
+    for (int round = 0; round < 8; ++round) {
+        const uint8_t g = round % 2 ? 255 : 0;
+        auto tex = solid(4, 4, Color4B{uint8_t(255 - g), g, 0, 255});
+        canvas_->clear({0, 0, 0, 255});  // between frames, the copies of pictures gone go
+        canvas_->draw_texture(*tex, Affine::translation(10, 10), {10, 10}, Color4B{});
+        redraw();
+        expect_near(at({15, 15}), {uint8_t(255 - g), g, 0, 255}, 0, "round " + std::to_string(round));
+        auto other = solid_apart(Color4B{0, 0, 255, 255});  // gone within the frame, no clear between
+        canvas_->draw_texture(*other, Affine::translation(30, 10), {10, 10}, Color4B{});
+        const Texture* was = other.get();
+        other.reset();
+        auto next = solid_apart(Color4B{255, 255, 255, 255});
+        same_place += next.get() == was;
+        canvas_->draw_texture(*next, Affine::translation(50, 10), {10, 10}, Color4B{});
+        redraw();
+        expect_near(at({55, 15}), {255, 255, 255, 255}, 0, "made within the frame, round " + std::to_string(round));
+    }
+    if (same_place == 0) std::cout << "[ note     ] the allocator never gave a picture the place of the one gone\n";
 }
 
 TEST_F(HeadlessCanvas, OffscreenPictureIsUprightAndLeavesTheOutputAlone) {

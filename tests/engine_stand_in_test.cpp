@@ -70,7 +70,7 @@ protected:
         Director::get().run_with_scene(scene);
     }
     void TearDown() override {
-        StandIn::drop();
+        Director::get().stand_in().drop();
         Director::get().reset();
     }
     std::vector<uint8_t> frame() {

@@ -402,29 +402,74 @@ TEST_F(TextureFiles, EveryPictureAScreenLoadedWhileBuiltIsItsOwnPanelsOrNot) {
     d.reset();
 }
 
-TEST_F(TextureFiles, PicturesDecodedAheadStayUntilAScreenHasUsedThem) {
+// On a first run nothing is known of the screens to come: on a screen's first visit, and while one
+// that can follow has not been seen, the folder's pictures are decoded ahead in their stead; once
+// every screen near is known,
+// only what those screens use stays, and what a screen near uses comes back ahead of it.
+TEST_F(TextureFiles, PicturesDecodedAheadAreThoseOfTheScreensThatCanFollow) {
     std::vector<std::string> files;
     for (int i = 0; i < 6; ++i) {
         files.push_back("ahead " + std::to_string(i) + ".png");
         write_png(files.back(), 8, 8, pattern(8, 8));
     }
+    const size_t one = 8 * 8 * 4, all = files.size() * one;
     auto& cache = TextureCache::get();
+    cache.may_follow("loading", "menu");
+    cache.may_follow("menu", "levels");
+    cache.may_follow("levels", "spa");
     cache.screen_changed("loading");
     cache.decode_ahead_folder();
-    const size_t all = files.size() * 8 * 8 * 4;
-    for (int i = 0; i < 500 && cache.decoded_bytes() < all; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(cache.decoded_bytes(), all) << "the workers did not finish";
+    cache.wait_until_decoded();
+    EXPECT_EQ(cache.decoded_bytes(), all);
     EXPECT_TRUE(cache.requested().empty()) << "decoding ahead is not asking";
     cache.screen_changed("menu");
-    EXPECT_EQ(cache.decoded_bytes(), all) << "none used yet: all kept";
-    // The menu uses two of them: kept on the next screen (the way back), let go on the one after.
+    EXPECT_EQ(cache.decoded_bytes(), all) << "the levels and the spa are still unknown: all kept";
     cache.load(files[0]);
     cache.load(files[1]);
     cache.screen_changed("levels");
-    EXPECT_EQ(cache.decoded_bytes(), all);
+    EXPECT_EQ(cache.decoded_bytes(), all) << "the spa is still unknown";
     cache.screen_changed("spa");
-    EXPECT_EQ(cache.decoded_bytes(), all - 2 * 8 * 8 * 4);
-    EXPECT_EQ(cache.load(files[0])->pixels(), pattern(8, 8)) << "a picture let go reads again";
+    EXPECT_EQ(cache.decoded_bytes(), all - 2 * one) << "the menu's two go; the spa's first visit may ask for the rest";
+    cache.screen_changed("levels");
+    EXPECT_EQ(cache.decoded_bytes(), 0u) << "every screen seen: nothing near uses them";
+    cache.screen_changed("menu");
+    cache.wait_until_decoded();
+    EXPECT_EQ(cache.decoded_bytes(), 2 * one) << "the menu's own pictures, decoded ahead again";
+    const TextureCache::LoadCosts before = cache.load_costs();
+    EXPECT_EQ(cache.load(files[0])->pixels(), pattern(8, 8));
+    EXPECT_EQ(cache.load_costs().decoded_on_call, before.decoded_on_call) << "decoded ahead, not on the call";
+}
+
+// Pictures decoded ahead give way to the pictures a screen asks for; a picture there was no room
+// for is tried again when it is next asked for.
+TEST_F(TextureFiles, PicturesDecodedAheadGiveWayAndRefusalsAreNotKept) {
+    auto& cache = TextureCache::get();
+    const size_t one = 32 * 32 * 4;
+    cache.set_decoded_budget(4 * one);
+    for (int i = 0; i < 6; ++i) write_png("ahead" + std::to_string(i) + ".png", 32, 32, pattern(32, 32));
+    write_png("wanted.png", 32, 32, pattern(32, 32));
+    write_png("later.png", 32, 32, pattern(32, 32));
+    LogCapture log;
+    cache.may_follow("loading", "menu");
+    cache.screen_changed("loading");
+    TexturePtr held = cache.load("later.png");  // the loading screen's own: the budget has room for three more
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    EXPECT_EQ(cache.decoded_bytes(), 4 * one);
+    EXPECT_EQ(log.count_containing("over the budget"), 0) << "pictures nobody asked for are not worth a line";
+    EXPECT_FALSE(cache.load("wanted.png")->is_placeholder()) << "a picture decoded ahead gave way";
+    EXPECT_EQ(cache.decoded_bytes(), 4 * one);
+
+    // Everything held now: a fifth is refused, and decodes once there is room again.
+    std::vector<TexturePtr> screen;
+    for (int i = 0; i < 6; ++i) screen.push_back(cache.load("ahead" + std::to_string(i) + ".png"));
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](const TexturePtr& t) { return t->is_placeholder(); }), 4);
+    EXPECT_EQ(log.count_containing("over the budget"), 4);
+    held.reset();
+    screen.clear();
+    cache.release_unused();
+    EXPECT_FALSE(cache.load("ahead5.png")->is_placeholder()) << "the refusal was kept";
+    EXPECT_EQ(log.count_containing("over the budget"), 4);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

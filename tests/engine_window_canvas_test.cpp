@@ -366,11 +366,11 @@ TEST_F(CachedPictures, PicturesUploadedBetweenFramesCostTheirFirstFrameNoUpload)
                                           picture("blue.png", 512, 0, 0, 255)};
     for (const auto& p : pics) ASSERT_TRUE(p && !p->is_placeholder());
 
-    EXPECT_EQ(gpu_->upload_ahead(0), 0) << "no time to spare, nothing uploaded";
+    EXPECT_EQ(upload_cached_pictures_ahead(*gpu_, 0), 0) << "no time to spare, nothing uploaded";
     EXPECT_EQ(gpu_->uploads(), 0u);
-    EXPECT_EQ(gpu_->upload_ahead(1.0), 3);
+    EXPECT_EQ(upload_cached_pictures_ahead(*gpu_, 1.0), 3);
     EXPECT_EQ(gpu_->uploads(), 3u);
-    EXPECT_EQ(gpu_->upload_ahead(1.0), 0) << "each is uploaded once";
+    EXPECT_EQ(upload_cached_pictures_ahead(*gpu_, 1.0), 0) << "each is uploaded once";
 
     // The frame that first shows them uploads nothing, and shows them.
     gpu_->clear({0, 0, 0, 255});
@@ -388,7 +388,7 @@ TEST_F(CachedPictures, APictureThatDoesNotFitTheTimeLeftWaitsForAFrameWithMore) 
     ASSERT_TRUE(picture("big.png", 1024, 0, 0, 255));
     // What an upload takes here, learnt from one of the same size.
     ASSERT_TRUE(picture("first big.png", 1024, 0, 255, 0));
-    ASSERT_EQ(gpu_->upload_ahead(1.0), 3);
+    ASSERT_EQ(upload_cached_pictures_ahead(*gpu_, 1.0), 3);
     const double big = 1024.0 * 1024 * 4 * gpu_->upload_seconds_per_byte();
     ASSERT_GT(big, 0);
 
@@ -396,10 +396,10 @@ TEST_F(CachedPictures, APictureThatDoesNotFitTheTimeLeftWaitsForAFrameWithMore) 
     const TexturePtr little = picture("little.png", 16, 255, 255, 0);
     const TexturePtr large = picture("large.png", 1024, 255, 0, 255);
     const TexturePtr larger = picture("larger.png", 1024, 0, 255, 255);
-    EXPECT_EQ(gpu_->upload_ahead(big / 4), 1);
+    EXPECT_EQ(upload_cached_pictures_ahead(*gpu_, big / 4), 1);
     EXPECT_EQ(gpu_->uploads(), 4u);
     // Nothing new has arrived since, but the big ones still wait: a later frame takes them.
-    EXPECT_EQ(gpu_->upload_ahead(1.0), 2);
+    EXPECT_EQ(upload_cached_pictures_ahead(*gpu_, 1.0), 2);
     EXPECT_EQ(gpu_->uploads(), 6u);
 }
 

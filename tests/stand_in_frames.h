@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/stand_in.h"
+#include "engine/director.h"
 
 struct StandInFrames {
     int stood_in = 0;   // how often the first drawing used the picture
@@ -17,10 +17,10 @@ struct StandInFrames {
 template <class Frame>
 StandInFrames with_and_without_stand_in(Frame frame) {
     StandInFrames r;
-    const int before = engine::StandIn::used();
+    const int before = engine::Director::get().stand_in().used();
     const std::vector<uint8_t> shown = frame();
-    r.stood_in = engine::StandIn::used() - before;
-    engine::StandIn::drop();
+    r.stood_in = engine::Director::get().stand_in().used() - before;
+    engine::Director::get().stand_in().drop();
     const std::vector<uint8_t> drawn = frame();
     r.unlike = shown.size() == drawn.size() ? 0 : std::max(shown.size(), drawn.size());
     for (size_t i = 0; i < std::min(shown.size(), drawn.size()); ++i) r.unlike += shown[i] != drawn[i];

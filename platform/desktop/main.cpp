@@ -13,6 +13,7 @@
 #include "engine/device_language.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/png_writer.h"
 #include "engine/random.h"
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"

@@ -1,0 +1,21 @@
+#pragma once
+// The pool of picture-sized buffers: the memory of big pictures made in memory (captures read back
+// from the canvas) that went, kept for the next one, so that a capture's frame neither waits for
+// fresh pages from the system nor clears bytes it is about to overwrite.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+// A buffer of `bytes` for a picture about to be written over in full: one a picture gone before
+// left behind, when there is one. Its contents are whatever was there.
+std::vector<uint8_t> take_picture_buffer(size_t bytes);
+// Makes sure a buffer of `bytes` waits for take_picture_buffer, its pages already the process's:
+// the first capture of a run then costs its frame no more than the next.
+void stock_picture_buffer(size_t bytes);
+// Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
+void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
+
+}  // namespace engine

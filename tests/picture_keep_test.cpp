@@ -1,0 +1,190 @@
+// Which pictures the cache keeps and decodes ahead: the keep policy on its own, step by step as
+// tables, and the game on an art folder larger than the budget, with pictures no screen uses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/screen_graph.h"
+#include "engine/image_node.h"
+#include "engine/keep_policy.h"
+#include "engine/png_writer.h"
+#include "engine/texture.h"
+#include "game_fixture.h"
+#include "screens/dressup/dressup_playarea.h"
+#include "screens/front/loading_screen.h"
+#include "screens/front/main_menu.h"
+#include "screens/levels/level_screen.h"
+#include "screens/makeup/makeup_playarea.h"
+#include "screens/photo/photo_view_playarea.h"
+#include "screens/spa/spa_screen_playarea.h"
+
+namespace fs = std::filesystem;
+using engine::KeepPolicy;
+
+namespace {
+
+// ---- the policy as data ---------------------------------------------------------------------
+
+struct PolicyStep {
+    const char* screen;                   // takes the stage
+    std::vector<const char*> builds;      // pictures it uses while it is built
+    std::vector<const char*> kept;        // what the policy keeps then
+    bool unknown;                         // a first visit, or a screen near is unseen
+};
+
+struct PolicyCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> named;  // screens the game says can follow
+    std::vector<PolicyStep> steps;
+};
+
+const PolicyCase kPolicyCases[] = {
+    {"Learned",
+     {},
+     {
+         {"A", {"a"}, {"a"}, true},             // a first visit may ask for more
+         {"B", {"b"}, {"a", "b"}, true},        // the way back to A
+         {"A", {"a"}, {"a", "b"}, false},       // B has been seen to follow A
+         {"C", {"c"}, {"a", "c"}, true},        // nothing says B follows C
+         {"D", {"d"}, {"c", "d"}, true},
+         {"C", {"c"}, {"c", "d"}, false},
+     }},
+    {"NamedByTheGame",
+     {{"load", "menu"}, {"menu", "hub"}, {"hub", "spa"}, {"hub", "shop"}, {"spa", "hub"}, {"shop", "hub"}},
+     {
+         {"load", {"l"}, {"l"}, true},           // the menu is not known yet
+         {"menu", {"m"}, {"l", "m"}, true},      // nor the hub
+         {"hub", {"h"}, {"m", "h"}, true},       // nor the activities
+         {"spa", {"s"}, {"h", "s"}, true},       // the shop is two changes on and unseen
+         {"hub", {"h"}, {"h", "s"}, true},
+         {"shop", {"p"}, {"h", "p"}, true},      // its first visit
+         {"hub", {"h"}, {"h", "s", "p"}, false}, // everything has been seen
+         {"spa", {"s"}, {"h", "s"}, false},
+     }},
+};
+
+class KeepPolicyTable : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(KeepPolicyTable, KeepsTheScreensOwnTheWayBackAndWhatCanFollow) {
+    KeepPolicy policy;
+    for (const auto& [a, b] : GetParam().named) policy.may_follow(a, b);
+    for (const PolicyStep& step : GetParam().steps) {
+        SCOPED_TRACE(step.screen);
+        policy.scene_begins();
+        for (const char* f : step.builds) policy.used(f);
+        policy.screen_changed(step.screen);
+        std::vector<std::string> kept(policy.keep().begin(), policy.keep().end()), want(step.kept.begin(), step.kept.end());
+        std::sort(kept.begin(), kept.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(kept, want);
+        EXPECT_EQ(policy.follower_unseen(), step.unknown);
+        for (const char* f : step.builds) EXPECT_TRUE(policy.claimed(f));
+    }
+    EXPECT_FALSE(policy.claimed("never used"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeepPolicyTable, ::testing::ValuesIn(kPolicyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the game on an art folder past the budget ----------------------------------------------
+
+// The stock pack plus large pictures no screen names, together past the budget of decoded
+// pictures; named to sort before the game's pictures or after them.
+struct OverBudgetCase {
+    const char* name;
+    const char* prefix;
+};
+
+const OverBudgetCase kOverBudgetCases[] = {
+    {"UnusedSortFirst", "000_unused_"},
+    {"UnusedSortLast", "zzz_unused_"},
+};
+
+constexpr int kUnusedSide = 2048;
+constexpr int kUnused = 8;  // 128 MiB decoded: with the stock pack's 137 MiB, past 256 MiB
+constexpr size_t kUnusedBytes = size_t(kUnusedSide) * kUnusedSide * 4;
+
+class OverBudgetPack : public GameTest, public ::testing::WithParamInterface<OverBudgetCase> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        dir_ = fs::temp_directory_path() / ("glowup_over_budget_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const auto& e : fs::directory_iterator(GLOWUP_ASSET_DIR))
+            fs::create_symlink(fs::absolute(e.path()), dir_ / e.path().filename());
+        const std::vector<uint8_t> px(kUnusedBytes, 0x80);
+        const std::vector<uint8_t> png = engine::encode_png(kUnusedSide, kUnusedSide, px.data());
+        for (int i = 0; i < kUnused; ++i) {
+            std::ofstream out(dir_ / (std::string(GetParam().prefix) + std::to_string(i) + ".png"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        }
+        auto& cache = engine::TextureCache::get();
+        cache.clear();
+        cache.set_asset_dir(dir_.string());
+        name_the_screens_that_follow();
+    }
+    void TearDown() override {
+        engine::Director::get().reset();
+        auto& cache = engine::TextureCache::get();
+        cache.clear();
+        cache.set_asset_dir(GLOWUP_ASSET_DIR);
+        GameTest::TearDown();
+        fs::remove_all(dir_);
+    }
+    // As the window does: decoding ahead runs while each screen plays; here it is let finish.
+    template <class T>
+    T* open_and_settle() {
+        T* s = open<T>();
+        engine::TextureCache::get().wait_until_decoded();
+        return s;
+    }
+    fs::path dir_;
+};
+
+bool shows_placeholder(const engine::Node* n) {
+    auto* image = dynamic_cast<const engine::ImageNode*>(n);
+    return !image || !image->texture() || image->texture()->is_placeholder();
+}
+
+TEST_P(OverBudgetPack, ScreensGetTheirPicturesAndTheUnusedOnesDoNotStay) {
+    auto& cache = engine::TextureCache::get();
+    open<Loading_Screen>();
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    open_and_settle<HelloWorld>();
+    open_and_settle<level_screen>();
+    auto* spa = open_and_settle<spa_screen_playarea>();
+    ASSERT_NE(spa, nullptr);
+    EXPECT_FALSE(shows_placeholder(spa->character)) << "the spa's character fits the budget on the first visit";
+    const size_t first_visit = cache.decoded_bytes();
+    EXPECT_EQ(log.count_containing("over the budget"), 0);
+    // Every screen seen once: nothing is decoded ahead in the stead of an unknown one any more,
+    // and the pictures no screen uses are gone.
+    open_and_settle<level_screen>();
+    open_and_settle<Makeup_screen_playarea>();
+    open_and_settle<level_screen>();
+    open_and_settle<Dressup_playarea>();
+    open_and_settle<level_screen>();
+    open_and_settle<photo_view_playarea>();
+    open_and_settle<level_screen>();
+    auto* again = open_and_settle<spa_screen_playarea>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(shows_placeholder(again->character));
+    EXPECT_LT(cache.decoded_bytes(), 3 * kUnusedBytes) << "pictures no screen uses are still held";
+    std::cout << "[ figures  ] decoded: " << first_visit / 1048576.0 << " MiB on the spa's first visit, "
+              << cache.decoded_bytes() / 1048576.0 << " MiB on the second\n";
+    EXPECT_EQ(log.count_containing("over the budget"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, OverBudgetPack, ::testing::ValuesIn(kOverBudgetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
