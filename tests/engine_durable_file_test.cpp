@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "engine/png_writer.h"
 #include "engine/temporary_file.h"
 #include "engine/texture.h"
 #include "recording_file_layer.h"
