@@ -78,10 +78,21 @@ export async function openTab(browser, { width = 768, height = 1024, scale = 1 }
 }
 
 // Loads the game in test mode (the driver steps it) and waits until it has started.
-export async function loadGame(tab, url, query = "test=1&language=en&seed=1") {
+export async function loadGame(tab, url, query = "test=1&language=en&seed=1", timeout = 60000) {
   await tab.page.goto(`${url}index.html?${query}`, { waitUntil: "load" });
-  await tab.page.waitForFunction(() => window.glowupReady === true, { timeout: 60000 });
+  await tab.page.waitForFunction(() => window.glowupReady === true, { timeout });
 }
+
+// Waits until every file the game saved has gone to the page's storage (or failed to).
+export async function savesSettled(tab, atLeast = 1) {
+  await tab.page.waitForFunction((n) => {
+    const s = window.GlowupStorage && GlowupStorage.stats;
+    return s && s.saves + s.failures >= n && s.saving === 0;
+  }, { timeout: 30000 }, atLeast);
+}
+
+export const logLines = (tab) => tab.record.console.filter((c) => c.type === "log").map((c) => c.text);
+export const warnLines = (tab) => tab.record.console.filter((c) => c.type === "warn" || c.type === "warning").map((c) => c.text);
 
 const call = (page, name, ret = "string", types = [], args = []) =>
   page.evaluate((n, r, t, a) => Module.ccall(n, r, t, a), name, ret, types, args);

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  backKey, launch, loadGame, openTab, playDesktop, playScript, readPageFile, root, screen, serve, step, touch,
+  backKey, launch, loadGame, logLines, openTab, playDesktop, playScript, readPageFile, root, savesSettled, screen, serve, step, touch,
 } from "./browser.mjs";
 import { difference, readPng } from "./png.mjs";
 
@@ -42,7 +42,6 @@ async function freshTab(options, contextOptions) {
   return tab;
 }
 
-const logLines = (tab) => tab.record.console.filter((c) => c.type === "log").map((c) => c.text);
 const frames = (seconds) => Math.round(seconds * 60);
 const noErrors = (tab) => assert.deepEqual(tab.record.errors, [], "the console and the network reported errors");
 
@@ -195,7 +194,7 @@ describe("the screens, as on the desktop", () => {
     assert.ok(saved, "no Image_Save.png in the data folder");
     const png = readPng(saved);
     assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6]);
-    await tab.page.waitForFunction(() => (Module.glowupSaves || 0) > 0 && !Module.glowupSaving);
+    await savesSettled(tab);
     await loadGame(tab, server.url);
     const again = await readPageFile(tab, "/data/Image_Save.png");
     assert.ok(again && again.equals(saved), "the picture did not come back after the reload");
@@ -230,9 +229,20 @@ describe("the host bridge", () => {
     assert.equal(await screen(tab), "photo_view_playarea");
     assert.deepEqual(await events(), ["shareFb gate shown", "shareFb cancelled"]);
     assert.equal((await playScript(tab, "tap 260 280\nwait 0.5\n")).status, "done");
+    // Cancel while the button is held ends the hold: the three seconds pass and nothing happens.
+    const box = await (await tab.page.$("#gate-hold")).boundingBox();
+    await tab.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await tab.page.mouse.down();
+    await new Promise((r) => setTimeout(r, 1000));
+    await tab.page.evaluate(() => document.querySelector("#dialog-buttons button").click());
+    await new Promise((r) => setTimeout(r, 2600));
+    await tab.page.mouse.up();
+    const cancelled = ["shareFb gate shown", "shareFb cancelled", "shareFb gate shown", "shareFb cancelled"];
+    assert.deepEqual(await events(), cancelled, "a hold went on after Cancel");
+    assert.equal((await playScript(tab, "tap 260 280\nwait 0.5\n")).status, "done");
     await hold(3600);  // a grown-up's hold
     await tab.page.waitForFunction(() => (window.glowupHostEvents || []).some((e) => e.action === "download"));
-    assert.deepEqual(await events(), ["shareFb gate shown", "shareFb cancelled", "shareFb gate shown", "shareFb gate passed", "shareFb download"]);
+    assert.deepEqual(await events(), [...cancelled, "shareFb gate shown", "shareFb gate passed", "shareFb download"]);
     const file = path.join(downloads, "Image_Save.png");
     for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
     const png = readPng(fs.readFileSync(file));
@@ -294,7 +304,7 @@ describe("stored data", () => {
     const tab = await freshTab();
     await loadGame(tab, server.url);
     assert.equal((await playScript(tab, chooseLanguage(5) + "wait 0.5\nexpect-log lang_id4\n")).status, "done");
-    await tab.page.waitForFunction(() => (Module.glowupSaves || 0) > 0 && !Module.glowupSaving);
+    await savesSettled(tab);
     await loadGame(tab, server.url);
     assert.equal(await storedLanguage(tab), 5);
     const menu = await playScript(tab, "wait 11.5\nexpect-screen HelloWorld\nwait 1.5\nshot after_reload.png\n");
