@@ -3,9 +3,15 @@
 // mode, and a console that the host's answers every frame would flood.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import {
-  launch, loadGame, logLines, openTab, playScript, readPageFile, savesSettled, screen, serve, step, warnLines,
+  launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, warnLines,
 } from "./browser.mjs";
+
+import { readPng } from "./png.mjs";
 
 let server, chromium;
 before(async () => {
@@ -234,6 +240,98 @@ describe("the console", () => {
       assert.deepEqual(tab.record.errors, []);
       assert.deepEqual(warnLines(tab).filter((l) => !l.startsWith("[.WebGL")), []);
       await tab.context.close();
+    }
+  });
+});
+
+describe("installed and offline", () => {
+  const worker = (tab) => tab.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 100));
+    return { scope: r.scope, controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
+  });
+
+  test("the manifest and the icons make the page installable", async () => {
+    const tab = await freshTab(await freshContext());
+    await loadGame(tab, server.url);
+    const got = await worker(tab);
+    assert.equal(got.scope, server.url);
+    const manifest = await tab.cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, []);
+    const m = JSON.parse(manifest.data);
+    assert.deepEqual([m.name, m.orientation, m.display, m.background_color, m.theme_color],
+      ["Glowup", "portrait", "standalone", "#f7c6de", "#d35d9c"]);
+    for (const icon of m.icons) {
+      const png = readPng(fs.readFileSync(path.join(site, icon.src)));
+      assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
+    }
+    assert.ok(m.icons.some((i) => i.sizes === "192x192") && m.icons.some((i) => i.sizes === "512x512"));
+    const installable = await tab.cdp.send("Page.getInstallabilityErrors");
+    // The test's browser contexts are private windows, where nothing installs; nothing else may be missing.
+    assert.deepEqual(installable.installabilityErrors.filter((e) => e.errorId !== "in-incognito"), []);
+    await tab.context.close();
+  });
+
+  test("after the first visit the game loads and plays with the network off", async () => {
+    const tab = await freshTab(await freshContext());
+    await loadGame(tab, server.url);
+    assert.equal((await worker(tab)).controlled, true);
+    await tab.cdp.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    tab.record.errors.length = 0;
+    await loadGame(tab, server.url, undefined, 20000);
+    await step(tab, frames(12.5));
+    assert.equal(await screen(tab), "HelloWorld");
+    assert.deepEqual(tab.record.errors, []);
+    await tab.context.close();
+  });
+
+  test("a new version replaces the old one whole, once no tab runs the old one", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-site-"));
+    fs.cpSync(site, dir, { recursive: true });
+    const own = await serve(dir);
+    try {
+      const context = await freshContext();
+      const first = await freshTab(context);
+      await loadGame(first, own.url);
+      const old = await worker(first);
+      assert.equal(old.caches.length, 1);
+      // The next version: two of its files change, and its worker with them.
+      const mark = (file, text) => fs.appendFileSync(path.join(dir, file), text);
+      mark("glowup_host.js", "\n// the next version\n");
+      mark("index.html", "<!-- the next version -->\n");
+      execFileSync("python3", [path.join(root, "platform/web/make_worker.py"), path.join(root, "platform/web/shell/service_worker.js"), dir]);
+      const files = (tab) => tab.page.evaluate(async () => Promise.all(["index.html", "glowup_host.js"].map(
+        async (f) => (await (await fetch(f)).text()).includes("the next version"))));
+      // A tab opened meanwhile still runs the old version, all of it.
+      const second = await freshTab(context);
+      await loadGame(second, own.url);
+      assert.deepEqual(await files(second), [false, false]);
+      const waiting = await second.page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        await r.update().catch(() => {});
+        for (let i = 0; i < 200 && !(r.waiting || (r.installing && r.installing.state === "installed")); i++) await new Promise((ok) => setTimeout(ok, 100));
+        return !!r.waiting;
+      });
+      assert.equal(waiting, true, "the new version did not install");
+      assert.deepEqual(await files(second), [false, false]);
+      await first.page.close();
+      await second.page.close();
+      // With the old tabs gone, the next visit runs the new version, all of it.
+      const third = await freshTab(context);
+      let now = [false, false];
+      for (let i = 0; i < 20 && !(now[0] && now[1]); i++) {
+        await loadGame(third, own.url);
+        now = await files(third);
+        if (!(now[0] && now[1])) await new Promise((ok) => setTimeout(ok, 250));
+      }
+      assert.deepEqual(now, [true, true]);
+      const caches = (await worker(third)).caches;
+      assert.equal(caches.length, 1);
+      assert.notEqual(caches[0], old.caches[0]);
+      await context.close();
+    } finally {
+      own.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
     }
   });
 });
