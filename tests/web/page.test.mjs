@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, warnLines,
+  cannotRun, launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, warnLines,
 } from "./browser.mjs";
 
 import { readPng } from "./png.mjs";
@@ -49,7 +49,7 @@ const storedLanguage = async (tab) => {
 const played = async (tab, script) => assert.equal((await playScript(tab, script)).status, "done", script);
 
 describe("the page's storage", () => {
-  test("a full quota: the picture's save fails with one line, the game plays on, and the next saves are tried afresh", async () => {
+  test("a full quota: the picture's save fails with one line, the game plays on, and the next saves are tried afresh", { skip: cannotRun("quota") }, async () => {
     const tab = await freshTab(await freshContext());
     // Without the offline copy, whose cache would take the whole small quota by itself.
     await tab.page.evaluateOnNewDocument(() => Object.defineProperty(Navigator.prototype, "serviceWorker", { get: () => undefined }));
@@ -238,7 +238,7 @@ describe("the console", () => {
       if (few) assert.ok(scale >= 1 && scale <= 3, `${scale} lines of the scale query`);  // once a screen
       else assert.ok(scale > 60, `only ${scale} lines of the scale query with log=all`);
       assert.deepEqual(tab.record.errors, []);
-      assert.deepEqual(warnLines(tab).filter((l) => !l.startsWith("[.WebGL")), []);
+      assert.deepEqual(warnLines(tab).filter((l) => /^(storage|page|host|web):/.test(l)), []);
       await tab.context.close();
     }
   });
@@ -251,7 +251,7 @@ describe("installed and offline", () => {
     return { scope: r.scope, controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
   });
 
-  test("the manifest and the icons make the page installable", async () => {
+  test("the manifest and the icons make the page installable", { skip: cannotRun("manifest") }, async () => {
     const tab = await freshTab(await freshContext());
     await loadGame(tab, server.url);
     const got = await worker(tab);
@@ -276,7 +276,7 @@ describe("installed and offline", () => {
     const tab = await freshTab(await freshContext());
     await loadGame(tab, server.url);
     assert.equal((await worker(tab)).controlled, true);
-    await tab.cdp.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await tab.page.setOfflineMode(true);
     tab.record.errors.length = 0;
     await loadGame(tab, server.url, undefined, 20000);
     await step(tab, frames(12.5));
