@@ -152,6 +152,29 @@ describe("the page's storage", () => {
     assert.deepEqual([...pageErrors(a), ...pageErrors(b), ...pageErrors(c)], []);
     await context.close();
   });
+  test("two tabs: a change saved late by one does not replace the other's newer file", async () => {
+    const context = await freshContext();
+    const late = await freshTab(context);
+    await loadGame(late, server.url);
+    const a = await freshTab(context);
+    await loadGame(a, server.url);
+    await played(a, "wait 11.5\n" + language(6));
+    await savesSettled(a);
+    // The late tab's change was made a minute before the other tab's, and reaches the storage now.
+    const older = (await readPageFile(a, "/data/settings.ini")).toString("utf8").replace("set_language=6", "set_language=2");
+    assert.ok(older.includes("set_language=2"));
+    await late.page.evaluate((text) => {
+      const now = Date.now;
+      Date.now = () => now() - 60000;
+      GlowupStorage.save("settings.ini", new TextEncoder().encode(text));
+      Date.now = now;
+    }, older);
+    await savesSettled(late);
+    const c = await freshTab(context);
+    await loadGame(c, server.url);
+    assert.equal(await storedLanguage(c), 6);
+    await context.close();
+  });
 });
 
 describe("the page's host object", () => {
@@ -246,7 +269,8 @@ describe("the console", () => {
 
 describe("installed and offline", () => {
   const worker = (tab) => tab.page.evaluate(async () => {
-    const r = await navigator.serviceWorker.ready;
+    const none = new Promise((_, no) => setTimeout(() => no(new Error("no service worker took the page")), 20000));
+    const r = await Promise.race([navigator.serviceWorker.ready, none]);
     for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 100));
     return { scope: r.scope, controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
   });
