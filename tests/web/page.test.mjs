@@ -78,6 +78,30 @@ describe("the page's storage", () => {
     await tab.context.close();
   });
 
+  test("a save that never ends is a failure after ten seconds, and the next save is tried afresh", async () => {
+    const tab = await freshTab(await freshContext());
+    await loadGame(tab, server.url);
+    await step(tab, 1);
+    await savesSettled(tab);
+    // The browser's database stops answering: its transactions never end.
+    await tab.page.evaluate(() => {
+      window.realTransaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function () {
+        const silent = { result: undefined };
+        return { objectStore: () => ({ get: () => silent, put: () => silent }), abort() {} };
+      };
+    });
+    await played(tab, "wait 11.5\n" + language(3));
+    await tab.page.waitForFunction(() => GlowupStorage.stats.failures > 0, { timeout: 30000 });
+    assert.deepEqual(warnLines(tab).filter((l) => l.startsWith("storage:")), ["storage: could not save settings.ini (timed out)"]);
+    await tab.page.evaluate(() => { IDBDatabase.prototype.transaction = window.realTransaction; });
+    await played(tab, language(7));
+    await savesSettled(tab, 3);
+    await loadGame(tab, server.url);
+    assert.equal(await storedLanguage(tab), 7);
+    await tab.context.close();
+  });
+
   // What another version of the page, or a broken browser profile, may have left in the storage.
   const leftovers = [
     {
