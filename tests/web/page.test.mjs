@@ -102,6 +102,38 @@ describe("the page's storage", () => {
     await tab.context.close();
   });
 
+  test("the files the earlier page kept in its folder mirror come back on the first visit and are saved anew", async () => {
+    const first = await freshTab(await freshContext());
+    await loadGame(first, server.url);
+    await played(first, "wait 11.5\n" + language(8));
+    const settings = [...await readPageFile(first, "/data/settings.ini")];
+    await first.context.close();
+    const tab = await freshTab(await freshContext());
+    await tab.page.goto(`${server.url}glowup_storage.js`);
+    await tab.page.evaluate((bytes) => new Promise((resolve, reject) => {
+      const r = indexedDB.open("/data", 21);
+      r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA");
+      r.onsuccess = () => {
+        const tx = r.result.transaction("FILE_DATA", "readwrite");
+        tx.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33206, contents: new Uint8Array(bytes) }, "/data/settings.ini");
+        tx.oncomplete = () => { r.result.close(); resolve(); };
+        tx.onabort = () => reject(tx.error);
+      };
+      r.onerror = () => reject(r.error);
+    }), settings);
+    await loadGame(tab, server.url);
+    assert.equal(await storedLanguage(tab), 8);
+    await savesSettled(tab);
+    await tab.page.evaluate(() => new Promise((resolve) => {
+      const r = indexedDB.deleteDatabase("/data");
+      r.onsuccess = r.onerror = r.onblocked = () => resolve();
+    }));
+    await loadGame(tab, server.url);
+    assert.equal(await storedLanguage(tab), 8, "the language was not saved as a record of its own");
+    assert.deepEqual(warnLines(tab).filter((l) => l.startsWith("storage:")), []);
+    await tab.context.close();
+  });
+
   // What another version of the page, or a broken browser profile, may have left in the storage.
   const leftovers = [
     {

@@ -116,11 +116,56 @@ window.GlowupStorage = (function () {
           }
         }
         if (aside.length) setAside(aside);
-        finish();
+        if (found.length) finish();
+        else bringOver(FS, dir).then(finish, finish);
       };
       tx.onabort = () => fail(tx.error);
     }).catch(fail);
     setTimeout(() => { if (!finished) fail({ name: "TimeoutError" }); }, OPEN_TIMEOUT_MS + 2000);
+  }
+
+  // The page before this one mirrored the data folder into the database "/data" (store
+  // "FILE_DATA", keys "/data/NAME", the bytes in `contents`): on the first visit with an empty store,
+  // its files are read back and saved as records of their own. The old database is left as it was.
+  function bringOver(FS, dir) {
+    const listed = indexedDB.databases ? indexedDB.databases() : Promise.resolve([]);
+    return listed.then((dbs) => {
+      if (!dbs.some((d) => d.name === "/data")) return undefined;
+      return new Promise((resolve) => {
+        const r = indexedDB.open("/data");
+        r.onerror = (ev) => { if (ev && ev.preventDefault) ev.preventDefault(); resolve(); };
+        r.onblocked = () => resolve();
+        r.onsuccess = () => {
+          const old = r.result;
+          if (!old.objectStoreNames.contains("FILE_DATA")) { old.close(); resolve(); return; }
+          const tx = old.transaction("FILE_DATA", "readonly");
+          const store = tx.objectStore("FILE_DATA");
+          const got = {};
+          for (const name of ["settings.ini", "Image_Save.png"]) {
+            const q = store.get(`/data/${name}`);
+            q.onsuccess = () => { got[name] = q.result; };
+          }
+          tx.oncomplete = () => {
+            old.close();
+            for (const [name, value] of Object.entries(got)) {
+              if (value === undefined) continue;
+              if (!value || !(value.contents instanceof Uint8Array)) {
+                say(`the earlier page's saved ${name} is not a saved file; left alone`);
+                continue;
+              }
+              try {
+                FS.writeFile(`${dir}/${name}`, value.contents);
+                save(name, value.contents);
+              } catch (e) {
+                say(`the earlier page's saved ${name} could not be put back (${reason(e)})`);
+              }
+            }
+            resolve();
+          };
+          tx.onabort = () => { old.close(); resolve(); };
+        };
+      });
+    });
   }
 
   function setAside(records) {
