@@ -32,7 +32,7 @@ enable_sources() {
                 $SUDO tee /etc/apt/sources.list.d/glowup-deb-src.list >/dev/null
         fi
     fi
-    $SUDO apt-get update -qq >&2
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
 }
 
 # The newest version that unpacks is kept; a stamp file remembers which one it is.
@@ -45,7 +45,7 @@ if [ -f "$stamp" ]; then
     fi
 fi
 
-command -v dpkg-source >/dev/null || { export DEBIAN_FRONTEND=noninteractive; $SUDO apt-get install -y -qq dpkg-dev >&2; }
+command -v dpkg-source >/dev/null || { export DEBIAN_FRONTEND=noninteractive; $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq dpkg-dev >&2; }
 enable_sources
 mapfile -t versions < <(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -u -r -V)
 [ ${#versions[@]} -gt 0 ] || { say "no source package named $name"; exit 1; }

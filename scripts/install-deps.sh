@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb
   libsfml-dev
-  emscripten node-acorn nodejs chromium python3 dpkg-dev
+  emscripten node-acorn nodejs chromium firefox-esr python3 dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,8 +25,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt run (an update, an unattended upgrade) may hold apt's lock: wait for it, up to 10 minutes.
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # libpng's PNG test suite (contrib/pngsuite and contrib/testpngs of its source package), which the

@@ -4,10 +4,12 @@
 # scripts/web-deps.sh (built once from Debian's sources, kept in build-web/deps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+# GLOWUP_JOBS=N sets the build's parallel jobs (the default: the cores, at most 8).
+if [ -n "${GLOWUP_JOBS:-}" ]; then jobs=$GLOWUP_JOBS; else jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8; fi
+export GLOWUP_JOBS=$jobs
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target assets
+cmake --build build -j"$jobs" --target assets web_icons
 scripts/web-deps.sh build-web
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGLOWUP_WEB_ASSETS="$PWD/build/assets" >/dev/null
 cmake --build build-web -j"$jobs"

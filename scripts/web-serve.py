@@ -12,7 +12,8 @@ import sys
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"})
+                          **{".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+                             ".webmanifest": "application/manifest+json"})
 
     def end_headers(self):
         # Every load is a fresh one: a rebuilt game is never mixed with a cached part of the old one.

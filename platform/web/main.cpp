@@ -1,9 +1,9 @@
 // The game on a web page: the canvas, the browser's frames, touches, keys, page visibility, sound
-// after the first gesture, the page's host object, and the data folder kept in the browser's
-// IndexedDB. The page (shell/index.html, shell/glowup_page.js) mounts the data folder and loads the
-// asset pack before main runs.
+// after the first gesture, the page's host object, and the data folder kept in the page's storage.
+// The page (shell/index.html, shell/glowup_page.js, shell/glowup_storage.js) reads the saved files
+// back into the data folder and loads the asset pack before main runs.
 //
-// Arguments (the page makes them from its address): --language CODE, --seed N, --test.
+// Arguments (the page makes them from its address): --language CODE, --seed N, --test, --log-all.
 // In test mode the game does not move on its own: the page's test driver steps it (glowup_test_step)
 // or plays a script of the headless runner on it (glowup_script_load, glowup_script_next).
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/GameApp.h"
@@ -57,7 +58,7 @@ struct Page {
     std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
     std::unique_ptr<ScriptSteps> script;
     std::string last_answer;
-    std::string stored_stamp;              // what the data folder's files looked like when last saved
+    std::map<std::string, std::string> stored_stamps;  // what each kept file looked like when last saved
     // The game's own time per frame (steps and drawing), apart from the browser's rasterizing.
     double work_ms_sum = 0, work_ms_max = 0;
     int work_frames = 0;
@@ -71,6 +72,42 @@ struct Page {
 };
 
 Page* page = nullptr;
+
+// The game's log on the page's console. Unless the address asks for every line (log=all), a line that
+// was also written in the frame before is not shown again: the host's answers that come every frame
+// (the scale query, the lines about its answer) would otherwise fill the console. The test scripts'
+// log (expect-log) keeps every line all the same.
+struct ConsoleLog {
+    bool everything = false;
+    bool told = false;
+    std::set<std::string> this_frame, last_frame;
+    void write(std::string_view line) {
+        std::string text(line);
+        if (!everything) {
+            const bool repeated = last_frame.count(text) > 0;
+            this_frame.insert(text);
+            if (repeated) {
+                if (!told) {
+                    told = true;
+                    EM_ASM({ console.log("web: lines that come every frame are shown once (the address's log=all shows them all)"); });
+                }
+                return;
+            }
+        }
+        EM_ASM({ console.log(UTF8ToString($0)); }, text.c_str());
+    }
+    void frame_ended() {
+        if (everything) return;
+        last_frame.swap(this_frame);
+        this_frame.clear();
+    }
+};
+ConsoleLog console_log;
+
+void step_one_frame() {
+    Director::get().step(page->clock.step());
+    console_log.frame_ended();
+}
 
 engine::Vec2 design_point(float nx, float ny) { return {nx * 768.0f, 1024.0f - ny * 1024.0f}; }
 
@@ -163,8 +200,8 @@ void pump() {
 EM_JS(void, glowup_js_first_frame, (), {
     if (Module.glowupFirstFrame) Module.glowupFirstFrame();
 });
-EM_JS(void, glowup_js_persist, (), {
-    if (Module.glowupPersist) Module.glowupPersist();
+EM_JS(void, glowup_js_persist, (const char* file), {
+    if (Module.glowupPersist) Module.glowupPersist(UTF8ToString(file));
 });
 
 void draw() {
@@ -177,27 +214,30 @@ void draw() {
     }
 }
 
-// The settings file and the captured picture go to IndexedDB after every save: a change of either
-// file (size or time) since the last look is written back at the end of the frame that made it.
-std::string stamp_of_data() {
-    std::string s;
-    for (const char* f : {engine::SettingsStore::kFileName, "Image_Save.png"}) {
-        struct stat st {};
-        const std::string path = std::string(kDataDir) + "/" + f;
-        if (stat(path.c_str(), &st) == 0)
-            s += std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-                 std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino) + ";";
-        else
-            s += "-;";
-    }
-    return s;
+// The files of the data folder that the page keeps: each one that changed (size, time or file) since
+// the last look goes to the page's storage at the end of the frame that saved it, on its own.
+constexpr const char* kKeptFiles[] = {engine::SettingsStore::kFileName, "Image_Save.png"};
+
+std::string stamp_of(const char* file) {
+    struct stat st {};
+    const std::string path = std::string(kDataDir) + "/" + file;
+    if (stat(path.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino);
+}
+
+void note_stored_files() {
+    for (const char* f : kKeptFiles) page->stored_stamps[f] = stamp_of(f);
 }
 
 void persist_if_saved() {
-    std::string now = stamp_of_data();
-    if (now == page->stored_stamp) return;
-    page->stored_stamp = std::move(now);
-    glowup_js_persist();
+    for (const char* f : kKeptFiles) {
+        std::string now = stamp_of(f);
+        std::string& was = page->stored_stamps[f];
+        if (now == was) continue;
+        was = std::move(now);
+        if (was != "-") glowup_js_persist(f);
+    }
 }
 
 std::string screen_name();
@@ -206,7 +246,7 @@ void run_frames(int n) {
     if (page->draw_every_step && n > 0) {
         for (int i = 0; i < n; ++i) {
             const double t0 = emscripten_get_now();
-            Director::get().step(page->clock.step());
+            step_one_frame();
             if (!page->hidden) draw();
             const double spent = emscripten_get_now() - t0;
             Page::Cost& c = page->cost_by_screen[screen_name()];
@@ -218,7 +258,7 @@ void run_frames(int n) {
         return;
     }
     const double t0 = emscripten_get_now();
-    for (int i = 0; i < n; ++i) Director::get().step(page->clock.step());
+    for (int i = 0; i < n; ++i) step_one_frame();
     if (n > 0 && !page->hidden) draw();
     const double spent = emscripten_get_now() - t0;
     if (n > 0) {
@@ -258,23 +298,45 @@ std::string screen_name() {
     return s ? s->type_name() : "(none)";
 }
 
+// The driver's calls are refused from inside a call to the page's host (the game is in the middle of
+// a frame), and those that move the game or play scripts answer only in test mode.
+bool refused(const char* call, bool test_only) {
+    if (inside_host_call()) {
+        engine::log("web: %s was called from inside a call to the page's host; refused", call);
+        return true;
+    }
+    if (test_only && !page->test) {
+        engine::log("web: %s answers only in test mode; refused", call);
+        return true;
+    }
+    return false;
+}
+
+const char* refusal() {
+    page->last_answer = "fail refused";
+    return page->last_answer.c_str();
+}
+
 }  // namespace
 
 // --- what the page's test driver calls -----------------------------------------------------------
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void glowup_test_step(int frames) {
+    if (refused("glowup_test_step", true)) return;
     pump();
     run_frames(std::max(0, frames));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glowup_screen() {
+    if (refused("glowup_screen", false)) return refusal();
     page->last_answer = screen_name();
     return page->last_answer.c_str();
 }
 
 // Empty when the script is good, else the parse error naming the line.
 EMSCRIPTEN_KEEPALIVE const char* glowup_script_load(const char* text) {
+    if (refused("glowup_script_load", true)) return refusal();
     const ScriptParse parsed = parse_script(text ? text : "");
     if (!parsed.ok()) {
         page->last_answer = parsed.error;
@@ -293,12 +355,14 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_script_load(const char* text) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glowup_script_next() {
+    if (refused("glowup_script_next", true)) return refusal();
     page->last_answer = page->script ? page->script->next() : "fail no script loaded";
     return page->last_answer.c_str();
 }
 
 // "frames MEAN_MS MAX_MS" of the game's own work per drawn frame since the last call.
 EMSCRIPTEN_KEEPALIVE const char* glowup_frame_stats() {
+    if (refused("glowup_frame_stats", false)) return refusal();
     char buf[96];
     std::snprintf(buf, sizeof buf, "%d %.3f %.3f", page->work_frames,
                   page->work_frames ? page->work_ms_sum / page->work_frames : 0.0, page->work_ms_max);
@@ -310,6 +374,7 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_frame_stats() {
 
 // Benchmarks: 1 draws every step and keeps its time by screen; 0 stops.
 EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
+    if (refused("glowup_bench_frames", true)) return;
     page->draw_every_step = on != 0;
     if (!on) return;
     page->cost_by_screen.clear();
@@ -321,6 +386,7 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
 
 // "SCREEN FRAMES MEAN_MS MAX_MS" lines, one per screen, of the frames since glowup_bench_frames(1).
 EMSCRIPTEN_KEEPALIVE const char* glowup_bench_report() {
+    if (refused("glowup_bench_report", false)) return refusal();
     page->last_answer.clear();
     for (const auto& [name, c] : page->cost_by_screen) {
         char buf[160];
@@ -337,6 +403,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--test") page->test = true;
+        else if (a == "--log-all") console_log.everything = true;
         else if (a == "--language" && i + 1 < argc) engine::set_device_language_override(argv[++i]);
         else if (a == "--seed" && i + 1 < argc) engine::Random::shared().seed(static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
     }
@@ -344,13 +411,10 @@ int main(int argc, char** argv) {
     if (page->test) page->log = std::make_unique<ScriptLog>();
     // The log goes to the console as plain lines (the page's standard error would make warnings).
     engine::set_stderr_logging(false);
-    engine::add_log_sink([](std::string_view line) {
-        std::string text(line);
-        EM_ASM({ console.log(UTF8ToString($0)); }, text.c_str());
-    });
+    engine::add_log_sink([](std::string_view line) { console_log.write(line); });
 
     engine::SettingsStore::shared()->open(kDataDir);
-    page->stored_stamp = stamp_of_data();
+    note_stored_files();
     engine::TextureCache::get().set_asset_dir(kAssetDir);
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

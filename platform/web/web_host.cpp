@@ -45,40 +45,71 @@ bool numeric_signature(const std::string& sig, std::string& args, char& ret) {
 }
 
 std::unique_ptr<engine::BuiltinHost> host;
+bool in_host_call = false;
 
 }  // namespace
 
-// Calls window.glowupHost[name] with up to four numeric arguments; a function that throws leaves
-// `threw` set and answers 0.
-EM_JS(double, glowup_js_host_call, (const char* name, int argc, double a0, double a1, double a2, double a3, int* threw), {
-    const fn = UTF8ToString(name);
-    const args = [a0, a1, a2, a3].slice(0, argc);
+// Calls the page's function for a host method with up to four numeric arguments; every failure of
+// the page's host is a note (see glowup_js_host_notes) and the built-in host's answer.
+EM_JS(double, glowup_js_host_call, (const char* name, int argc, double a0, double a1, double a2, double a3, int answers), {
     try {
-        const v = Module.glowupHost[fn].apply(Module.glowupHost, args);
-        return typeof v === "boolean" ? (v ? 1 : 0) : Number(v) || 0;
+        return Module.glowupHostGuard.call(UTF8ToString(name), [a0, a1, a2, a3].slice(0, argc), answers !== 0);
     } catch (e) {
-        console.warn("host: " + fn + " threw: " + e);
-        HEAP32[threw >> 2] = 1;
         return 0;
     }
 });
 
-// "NAME SIGNATURE ARITY" lines for the functions of window.glowupHost ("-" for no signature).
+// The notes about the page's host since the last look, one a line; null for none.
+EM_JS(char*, glowup_js_host_notes, (), {
+    const g = Module.glowupHostGuard;
+    if (!g || !g.notes.length) return 0;
+    const out = g.notes.join("\n");
+    g.notes.length = 0;
+    const size = lengthBytesUTF8(out) + 1;
+    const p = _malloc(size);
+    stringToUTF8(out, p, size);
+    return p;
+});
+
+// "NAME SIGNATURE ARITY" lines for the functions of the page's host object ("-" for no signature).
 EM_JS(char*, glowup_js_host_listing, (), {
-    const h = (typeof window !== "undefined" && window.glowupHost) || Module.glowupHost || {};
-    Module.glowupHost = h;
     let out = "";
-    for (const name of Object.keys(h)) {
-        const fn = h[name];
-        if (typeof fn !== "function" || !/^[A-Za-z0-9_]+$/.test(name)) continue;
-        const sig = typeof fn.signature === "string" && fn.signature.length ? fn.signature : "-";
-        out += name + " " + sig.split(" ").join("") + " " + fn.length + "\n";
+    try {
+        const builtIn = Module.glowupHostBuiltIn || {};
+        let pageHost = builtIn;
+        let note = null;
+        try {
+            const h = typeof window !== "undefined" ? window.glowupHost : undefined;
+            if (typeof h !== "undefined") pageHost = h;
+        } catch (e) {
+            note = "host: the page's host could not be read (" + e + "); the built-in host answers";
+        }
+        Module.glowupHostGuard = GlowupWebHost.guard(pageHost, builtIn);
+        if (note) Module.glowupHostGuard.notes.unshift(note);
+        out = Module.glowupHostGuard.listing();
+    } catch (e) {
+        out = "";
     }
     const size = lengthBytesUTF8(out) + 1;
     const p = _malloc(size);
     stringToUTF8(out, p, size);
     return p;
 });
+
+namespace {
+
+void log_host_notes() {
+    char* notes = glowup_js_host_notes();
+    if (!notes) return;
+    std::istringstream in(notes);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) engine::log("%s", line.c_str());
+    free(notes);
+}
+
+}  // namespace
+
+bool inside_host_call() { return in_host_call; }
 
 std::string known_host_signature(const std::string& name) {
     for (const Known& k : kKnown)
@@ -113,6 +144,7 @@ int install_web_host() {
     char* listing = glowup_js_host_listing();
     const std::vector<OfferedMethod> methods = offered_host_methods(listing ? listing : "");
     free(listing);
+    log_host_notes();
     if (host && engine::builtin_host() == host.get()) engine::install_builtin_host(nullptr);
     host = std::make_unique<engine::BuiltinHost>();
     for (const OfferedMethod& m : methods) {
@@ -133,9 +165,10 @@ int install_web_host() {
                 default: v[i] = a[i].d; break;
                 }
             }
-            int threw = 0;
-            const double r = glowup_js_host_call(name.c_str(), static_cast<int>(args.size()), v[0], v[1], v[2], v[3], &threw);
-            if (threw) engine::log("host: %s raised an exception; cleared", name.c_str());
+            in_host_call = true;
+            const double r = glowup_js_host_call(name.c_str(), static_cast<int>(args.size()), v[0], v[1], v[2], v[3], ret != 'V');
+            in_host_call = false;
+            log_host_notes();
             jvalue out{};
             switch (ret) {
             case 'F': out.f = static_cast<float>(r); break;

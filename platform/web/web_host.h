@@ -9,6 +9,8 @@
 // A function's signature is its `signature` property (a JNI method signature such as "()F"), or,
 // without one, the signature the game calls that method with. A function that declares more
 // parameters than its signature has, or a signature with a non-numeric argument, is not offered.
+// The page's host is read only through guards (shell/glowup_host.js): a host that cannot be read,
+// throws or answers a non-number is logged by name and the built-in host answers for it.
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct OfferedMethod {
 // What the page's host object offers, as (name, declared signature or "", declared parameter count)
 // lines "NAME SIGNATURE ARITY", turned into the methods to register; every refusal writes one line.
 std::vector<OfferedMethod> offered_host_methods(const std::string& listing);
+
+// True while a function of the page's host runs: the game refuses to be stepped from inside one.
+bool inside_host_call();
 
 // Reads window.glowupHost and installs the built-in host that forwards to it; returns how many
 // methods it offers.

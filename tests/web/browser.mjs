@@ -1,6 +1,7 @@
 // The browser side of the web tests: the page served on 127.0.0.1, Debian's Chromium headless over
-// its DevTools protocol (puppeteer-core), real touch and key events, and the headless runner's
-// scripts played on the page.
+// its DevTools protocol or Debian's Firefox ESR headless over WebDriver BiDi (puppeteer-core; the
+// environment's GLOWUP_WEB_BROWSER=firefox picks Firefox), real touch and key events, and the
+// headless runner's scripts played on the page.
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -10,10 +11,20 @@ import puppeteer from "puppeteer-core";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const site = process.env.GLOWUP_WEB_SITE || path.join(root, "build-web/site");
+export const engine = process.env.GLOWUP_WEB_BROWSER === "firefox" ? "firefox" : "chromium";
 
-// Chromium from PATH (Debian's package installs /usr/bin/chromium).
-export function chromiumPath() {
-  for (const name of ["chromium", "chromium-browser"]) {
+// Why a case cannot run in this browser's automation, or false where it can: the DevTools-only
+// features the case needs are named by the case.
+const kNotInFirefox = {
+  quota: "the origin's quota is set only through DevTools (Storage.overrideQuotaForOrigin)",
+  manifest: "the manifest's and installability's checks are DevTools' (Page.getAppManifest, Page.getInstallabilityErrors)",
+  fingers: "two fingers at once go in through DevTools' Input.dispatchTouchEvent",
+  downloads: "the downloads' folder is set through DevTools' download behaviour",
+};
+export const cannotRun = (feature) => (engine === "firefox" && kNotInFirefox[feature] ? `not in Firefox: ${kNotInFirefox[feature]}` : false);
+// The browser from PATH (Debian's packages install /usr/bin/chromium and /usr/bin/firefox-esr).
+export function browserPath() {
+  for (const name of engine === "firefox" ? ["firefox-esr", "firefox"] : ["chromium", "chromium-browser"]) {
     try {
       const found = execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
       if (found) return found;
@@ -41,8 +52,12 @@ export function serve(dir = site) {
 // Chromium headless with a fresh profile; --no-sandbox only where the tests run as root, where
 // Chromium's sandbox cannot start.
 export async function launch() {
-  const executablePath = chromiumPath();
-  if (!executablePath) throw new Error("no chromium on PATH (scripts/install-deps.sh installs Debian's)");
+  const executablePath = browserPath();
+  if (!executablePath) throw new Error(`no ${engine} on PATH (scripts/install-deps.sh installs Debian's)`);
+  if (engine === "firefox") {
+    const browser = await puppeteer.launch({ browser: "firefox", executablePath, headless: true, protocolTimeout: 120000 });
+    return { browser, close: () => browser.close().catch(() => {}) };
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-chromium-"));
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -73,15 +88,26 @@ export async function openTab(browser, { width = 768, height = 1024, scale = 1 }
   page.on("requestfailed", (r) => record.errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
   page.on("response", (r) => { if (r.status() >= 400) record.errors.push(`HTTP ${r.status()}: ${r.url()}`); });
   await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: true });
-  const cdp = await page.createCDPSession();
+  const cdp = engine === "chromium" ? await page.createCDPSession() : null;
   return { page, cdp, record };
 }
 
 // Loads the game in test mode (the driver steps it) and waits until it has started.
-export async function loadGame(tab, url, query = "test=1&language=en&seed=1") {
+export async function loadGame(tab, url, query = "test=1&language=en&seed=1", timeout = 60000) {
   await tab.page.goto(`${url}index.html?${query}`, { waitUntil: "load" });
-  await tab.page.waitForFunction(() => window.glowupReady === true, { timeout: 60000 });
+  await tab.page.waitForFunction(() => window.glowupReady === true, { timeout });
 }
+
+// Waits until every file the game saved has gone to the page's storage (or failed to).
+export async function savesSettled(tab, atLeast = 1) {
+  await tab.page.waitForFunction((n) => {
+    const s = window.GlowupStorage && GlowupStorage.stats;
+    return s && s.saves + s.failures >= n && s.saving === 0;
+  }, { timeout: 30000 }, atLeast);
+}
+
+export const logLines = (tab) => tab.record.console.filter((c) => c.type === "log").map((c) => c.text);
+export const warnLines = (tab) => tab.record.console.filter((c) => c.type === "warn" || c.type === "warning").map((c) => c.text);
 
 const call = (page, name, ret = "string", types = [], args = []) =>
   page.evaluate((n, r, t, a) => Module.ccall(n, r, t, a), name, ret, types, args);
@@ -100,10 +126,21 @@ async function client(tab, x, y) {
 export async function touch(tab, kind, x, y, id = 0) {
   const type = { start: "touchStart", move: "touchMove", end: "touchEnd" }[kind];
   const p = await client(tab, x, y);
+  if (!tab.cdp) {
+    const finger = tab.page.touchscreen;
+    if (kind === "start") await finger.touchStart(p.x, p.y);
+    else if (kind === "move") await finger.touchMove(p.x, p.y);
+    else await finger.touchEnd();
+    return;
+  }
   await tab.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: kind === "end" ? [] : [{ x: p.x, y: p.y, id }] });
 }
 
 export async function backKey(tab) {
+  if (!tab.cdp) {
+    await tab.page.keyboard.press("Escape");
+    return;
+  }
   const key = { key: "Escape", code: "Escape", windowsVirtualKeyCode: 27, nativeVirtualKeyCode: 27 };
   await tab.cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...key });
   await tab.cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });

@@ -1,4 +1,4 @@
-// The game on its page, in Debian's Chromium headless: loading, the screens, input, the host
+// The game on its page, in Debian's Chromium (or Firefox ESR) headless: loading, the screens, input, the host
 // bridge, stored data across reloads, and pictures against the desktop runner's pictures of the
 // same scripts.
 import { after, before, describe, test } from "node:test";
@@ -7,13 +7,13 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  backKey, launch, loadGame, openTab, playDesktop, playScript, readPageFile, root, screen, serve, step, touch,
+  backKey, cannotRun, engine, launch, loadGame, logLines, openTab, playDesktop, playScript, readPageFile, root, savesSettled, screen, serve, step, touch,
 } from "./browser.mjs";
 import { difference, readPng } from "./png.mjs";
 
 const scripts = path.join(root, "tests/web/scripts");
 const tourScript = fs.readFileSync(path.join(scripts, "tour.txt"), "utf8");
-const outDir = path.join(root, "build-web/test-pictures");
+const outDir = path.join(root, engine === "chromium" ? "build-web/test-pictures" : `build-web/test-pictures-${engine}`);
 // Same game, same art: the browser's WebGL and the desktop's software renderer differ in the
 // rounding of edges and in how a picture drawn smaller is sampled (the popup's snapshot of the
 // look, about 1.2% of its pixels); a screen with a picture missing or moved is far beyond that
@@ -42,7 +42,6 @@ async function freshTab(options, contextOptions) {
   return tab;
 }
 
-const logLines = (tab) => tab.record.console.filter((c) => c.type === "log").map((c) => c.text);
 const frames = (seconds) => Math.round(seconds * 60);
 const noErrors = (tab) => assert.deepEqual(tab.record.errors, [], "the console and the network reported errors");
 
@@ -96,7 +95,7 @@ describe("the page", () => {
 });
 
 describe("input", () => {
-  test("a second finger is a second touch, the mouse is a finger, Escape and Backspace are the back key", async () => {
+  test("a second finger is a second touch, the mouse is a finger, Escape and Backspace are the back key", { skip: cannotRun("fingers") }, async () => {
     const tab = await freshTab();
     await loadGame(tab, server.url);
     await step(tab, frames(11.5));
@@ -195,7 +194,7 @@ describe("the screens, as on the desktop", () => {
     assert.ok(saved, "no Image_Save.png in the data folder");
     const png = readPng(saved);
     assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6]);
-    await tab.page.waitForFunction(() => (Module.glowupSaves || 0) > 0 && !Module.glowupSaving);
+    await savesSettled(tab);
     await loadGame(tab, server.url);
     const again = await readPageFile(tab, "/data/Image_Save.png");
     assert.ok(again && again.equals(saved), "the picture did not come back after the reload");
@@ -204,13 +203,32 @@ describe("the screens, as on the desktop", () => {
 });
 
 describe("the host bridge", () => {
-  test("share from the photo popup goes through the parental gate, then offers the picture as a download", async () => {
+  // To the photo popup, and its share button.
+  const photo = "wait 11.5\ntap 384 200\nwait 1.5\ntap 700 220\nwait 1\ntap 700 220\nwait 1\ntap 700 220\nwait 1\n" +
+    "tap 384 500\nwait 3\nexpect-screen photo_view_playarea\ntap 85 750\nwait 3\n" +
+    "tap 260 280\nwait 0.5\nexpect-log host: shareFb ()V\nexpect-log ShareFb\n";
+  const hostEvents = (tab) => tab.page.evaluate(() => (window.glowupHostEvents || []).map((e) => `${e.method} ${e.action}`));
+
+  test("Cancel while the gate's button is held ends the hold: the three seconds pass and nothing leaves the game", async () => {
+    const tab = await freshTab();
+    await loadGame(tab, server.url);
+    assert.equal((await playScript(tab, photo)).status, "done");
+    const box = await (await tab.page.$("#gate-hold")).boundingBox();
+    await tab.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await tab.page.mouse.down();
+    await new Promise((r) => setTimeout(r, 1000));
+    await tab.page.evaluate(() => document.querySelector("#dialog-buttons button").click());
+    await new Promise((r) => setTimeout(r, 2600));
+    await tab.page.mouse.up();
+    assert.deepEqual(await hostEvents(tab), ["shareFb gate shown", "shareFb cancelled"], "a hold went on after Cancel");
+    noErrors(tab);
+    await tab.context.close();
+  });
+
+  test("share from the photo popup goes through the parental gate, then offers the picture as a download", { skip: cannotRun("downloads") }, async () => {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-downloads-"));
     const tab = await freshTab({}, { downloadBehavior: { policy: "allow", downloadPath: downloads } });
     await loadGame(tab, server.url);
-    const photo = "wait 11.5\ntap 384 200\nwait 1.5\ntap 700 220\nwait 1\ntap 700 220\nwait 1\ntap 700 220\nwait 1\n" +
-      "tap 384 500\nwait 3\nexpect-screen photo_view_playarea\ntap 85 750\nwait 3\n" +
-      "tap 260 280\nwait 0.5\nexpect-log host: shareFb ()V\nexpect-log ShareFb\n";
     assert.equal((await playScript(tab, photo)).status, "done");
     const events = () => tab.page.evaluate(() => (window.glowupHostEvents || []).map((e) => `${e.method} ${e.action}`));
     assert.deepEqual(await events(), ["shareFb gate shown"], "nothing may leave the game before the gate");
@@ -294,7 +312,7 @@ describe("stored data", () => {
     const tab = await freshTab();
     await loadGame(tab, server.url);
     assert.equal((await playScript(tab, chooseLanguage(5) + "wait 0.5\nexpect-log lang_id4\n")).status, "done");
-    await tab.page.waitForFunction(() => (Module.glowupSaves || 0) > 0 && !Module.glowupSaving);
+    await savesSettled(tab);
     await loadGame(tab, server.url);
     assert.equal(await storedLanguage(tab), 5);
     const menu = await playScript(tab, "wait 11.5\nexpect-screen HelloWorld\nwait 1.5\nshot after_reload.png\n");

@@ -52,8 +52,107 @@ window.GlowupWebHost = {
     };
   },
 
+  // The page's host object as the game reads it: every look at it (its list of functions, each
+  // function and its signature, each call and its answer) is guarded. A host that cannot be listed
+  // is replaced by the built-in one; a function that cannot be read, throws, or answers something
+  // that is not a number is noted once by name and the built-in host answers it from then on.
+  // Notes collect in `notes` for the game's log.
+  guard(pageHost, builtIn) {
+    const notes = [];
+    const table = {};
+    const text = (v) => {
+      try {
+        if (typeof v === "string") return JSON.stringify(v.slice(0, 40));
+        if (v === null || typeof v === "undefined" || typeof v === "number" || typeof v === "boolean") return String(v);
+        return typeof v === "object" ? "an object" : "a " + typeof v;
+      } catch (e) {
+        return "something unreadable";
+      }
+    };
+    const why = (e) => {
+      try { return String(e && e.message !== undefined ? e.message : e).slice(0, 120); } catch (x) { return "unreadable"; }
+    };
+    const fromBuiltIn = (name) => {
+      const fn = builtIn[name];
+      if (typeof fn !== "function") return null;
+      const sig = typeof fn.signature === "string" && fn.signature.length ? fn.signature : "-";
+      return { fn, self: builtIn, sig, arity: fn.length, builtIn: true };
+    };
+    let names = null;
+    if (pageHost === builtIn) {
+      names = Object.keys(builtIn);
+    } else if (pageHost === null || (typeof pageHost !== "object" && typeof pageHost !== "function")) {
+      notes.push(`host: the page's host is ${text(pageHost)}, not an object; the built-in host answers`);
+    } else {
+      try {
+        names = Object.keys(pageHost);
+        if (!Array.isArray(names)) throw new Error("no list of names");
+      } catch (e) {
+        names = null;
+        notes.push(`host: the page's host could not be listed (${why(e)}); the built-in host answers`);
+      }
+    }
+    if (names === null) {
+      pageHost = builtIn;
+      names = Object.keys(builtIn);
+    }
+    for (const name of names) {
+      if (typeof name !== "string" || !/^[A-Za-z0-9_]+$/.test(name)) continue;
+      try {
+        const fn = pageHost[name];
+        if (typeof fn !== "function") continue;
+        let sig = fn.signature;
+        sig = typeof sig === "string" && sig.length ? sig.split(" ").join("") : "-";
+        const arity = fn.length;
+        table[name] = { fn, self: pageHost, sig, arity: Number.isInteger(arity) && arity >= 0 ? arity : 0, builtIn: pageHost === builtIn };
+      } catch (e) {
+        notes.push(`host: ${name} could not be read (${why(e)}); the built-in host answers it`);
+        const own = fromBuiltIn(name);
+        if (own) table[name] = own;
+      }
+    }
+    const numeric = (v) => (typeof v === "boolean" ? (v ? 1 : 0) : v);
+    const fallBack = (name, entry, args) => {
+      const own = fromBuiltIn(name);
+      table[name] = own || { broken: true };
+      if (!own || entry.builtIn) return 0;
+      try {
+        const v = numeric(Reflect.apply(own.fn, builtIn, args));
+        return typeof v === "number" && Number.isFinite(v) ? v : 0;
+      } catch (e) {
+        return 0;
+      }
+    };
+    return {
+      notes,
+      // "NAME SIGNATURE ARITY" lines ("-" for no signature).
+      listing() {
+        let out = "";
+        for (const [name, e] of Object.entries(table)) out += `${name} ${e.sig} ${e.arity}\n`;
+        return out;
+      },
+      // Calls the function for the host method; answers a number (0 for a method without an answer).
+      call(name, args, answers) {
+        const entry = table[name];
+        if (!entry || entry.broken) return 0;
+        let v;
+        try {
+          v = numeric(Reflect.apply(entry.fn, entry.self, args));
+        } catch (e) {
+          notes.push(`host: ${name} threw (${why(e)}); the built-in host answers it from now on`);
+          return fallBack(name, entry, args);
+        }
+        if (!answers) return 0;
+        if (typeof v === "number" && Number.isFinite(v)) return v;
+        notes.push(`host: ${name} answered ${text(v)}, not a number; the built-in host answers it from now on`);
+        return fallBack(name, entry, args);
+      },
+    };
+  },
+
   // A small dialog over the game; buttons are [label, action] pairs, each closes the dialog.
-  dialog(title, text, buttons) {
+  // onClose runs whenever it closes (a button, the back key, or another dialog taking its place).
+  dialog(title, text, buttons, onClose) {
     const box = document.getElementById("dialog");
     document.getElementById("dialog-title").textContent = title;
     document.getElementById("dialog-text").textContent = text;
@@ -66,7 +165,12 @@ window.GlowupWebHost = {
       e.preventDefault();
       if (e.type === "keydown") { close(); if (buttons[0][1]) buttons[0][1](); }
     };
+    let open = true;
     const close = () => {
+      if (!open) return;
+      open = false;
+      if (GlowupWebHost.closeOpen === close) GlowupWebHost.closeOpen = null;
+      if (onClose) onClose();
       box.hidden = true;
       row.replaceChildren();
       window.removeEventListener("keydown", keys, true);
@@ -89,10 +193,19 @@ window.GlowupWebHost = {
   },
 
   // The parental gate: "then" runs only after a grown-up has held the button for HOLD_MS without
-  // letting go; letting go early starts over; Cancel leaves without doing anything.
+  // letting go; letting go early starts over; Cancel (or the back key) leaves without doing anything,
+  // and ends a hold under way.
   gate(method, tell, then) {
+    let start = 0, timer = 0, frame = 0;
+    const reset = () => {
+      clearTimeout(timer);
+      cancelAnimationFrame(frame);
+      start = 0;
+      held.style.width = "0";
+    };
     const d = GlowupWebHost.dialog("Ask a grown-up",
-      "This leaves the game. A grown-up can go on by holding the button for three seconds.", [["Cancel", () => tell(method, "cancelled")]]);
+      "This leaves the game. A grown-up can go on by holding the button for three seconds.",
+      [["Cancel", () => tell(method, "cancelled")]], reset);
     const hold = document.createElement("button");
     hold.className = "main";
     hold.id = "gate-hold";
@@ -101,13 +214,6 @@ window.GlowupWebHost = {
     held.className = "held";
     hold.appendChild(held);
     d.row.appendChild(hold);
-    let start = 0, timer = 0, frame = 0;
-    const reset = () => {
-      clearTimeout(timer);
-      cancelAnimationFrame(frame);
-      start = 0;
-      held.style.width = "0";
-    };
     const grow = () => {
       if (!start) return;
       held.style.width = Math.min(100, (100 * (performance.now() - start)) / GlowupWebHost.HOLD_MS) + "%";

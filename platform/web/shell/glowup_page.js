@@ -1,9 +1,10 @@
-// The page around the game: the download's progress bar, the data folder in IndexedDB, the game's
+// The page around the game: the download's progress bar, the data folder kept by glowup_storage.js, the game's
 // arguments from the address, and the hooks the game and the test driver use.
 //
 // Address parameters: language=CODE (the device language the game sees), seed=N (the game's random
 // source), test=1 (the game waits for the test driver to step it), host-scale=F (what the default
-// host answers to getScaleLevel).
+// host answers to getScaleLevel), log=all (every line of the game's log on the console; otherwise a
+// line that comes every frame is shown once).
 "use strict";
 (function () {
   const params = new URLSearchParams(location.search);
@@ -11,6 +12,7 @@
   if (params.get("language")) args.push("--language", params.get("language"));
   if (params.get("seed")) args.push("--seed", params.get("seed"));
   if (params.get("test") === "1") args.push("--test");
+  if (params.get("log") === "all") args.push("--log-all");
 
   const canvas = document.getElementById("canvas");
   const bar = document.getElementById("progress");
@@ -18,26 +20,25 @@
   const loading = document.getElementById("loading");
   const DATA = "/data";
 
-  // Saves into IndexedDB one at a time; a save asked for while one runs follows it.
-  let persisting = false, again = false;
-  function persist() {
-    if (persisting) { again = true; return; }
-    persisting = Module.glowupSaving = true;
-    FS.syncfs(false, (err) => {
-      persisting = Module.glowupSaving = false;
-      if (err) console.warn("storage: could not save the game's data (" + err + ")");
-      Module.glowupSaves = (Module.glowupSaves || 0) + 1;
-      if (again) { again = false; persist(); }
-    });
+  // A file of the data folder that the game saved this frame goes to the page's storage.
+  function persist(name) {
+    let bytes;
+    try {
+      bytes = FS.readFile(`${DATA}/${name}`);
+    } catch (e) {
+      return;  // gone again: nothing is ever deleted from the storage
+    }
+    GlowupStorage.save(name, bytes);
   }
-
   window.Module = {
     canvas: canvas,
     arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     glowupTest: params.get("test") === "1",
-    glowupHost: window.glowupHost || window.GlowupWebHost.create(),
+    // The host the game reads (web_host.cpp): an embedding page's window.glowupHost, else the
+    // built-in one, which also answers for any method of the page's host that fails.
+    glowupHostBuiltIn: window.GlowupWebHost.create(),
     setStatus: (text) => {
       // "Downloading data... (done/total)" while the asset pack arrives.
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
@@ -45,14 +46,10 @@
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "").replace("data...", "the game…");
     },
     preRun: [function () {
-      // The data folder is kept in IndexedDB: what it held is read back before the game starts.
+      // The saved files are read back into the data folder before the game starts.
       FS.mkdir(DATA);
-      FS.mount(IDBFS, {}, DATA);
       Module.addRunDependency("glowup-data");
-      FS.syncfs(true, (err) => {
-        if (err) console.warn("storage: the saved data could not be read (" + err + "); starting afresh");
-        Module.removeRunDependency("glowup-data");
-      });
+      GlowupStorage.load(FS, DATA, () => Module.removeRunDependency("glowup-data"));
     }],
     glowupPersist: persist,
     glowupFirstFrame: () => {
@@ -68,6 +65,13 @@
       loading.style.display = "";
     },
   };
+  // Offline after the first visit: the service worker keeps this version's files (service_worker.js).
+  const workers = navigator.serviceWorker;
+  if (workers && window.isSecureContext) {
+    workers.register("service_worker.js").catch((e) => {
+      console.warn("page: the game cannot be kept for offline play (" + (e && e.message) + ")");
+    });
+  }
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   // A finger on the game is the game's alone: no scrolling, no zoom, and no mouse clicks that the
   // browser would make up after a tap (the game would take them for a second tap).
