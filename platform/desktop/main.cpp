@@ -12,6 +12,7 @@
 #include "engine/audio.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
+#include "engine/file_reading.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sdl_canvas.h"
@@ -168,7 +169,13 @@ int main(int argc, char** argv) {
         for (const auto& [k, v] : engine::SettingsStore::shared()->values()) std::printf("%s=%d\n", k.c_str(), v);
         return 0;
     }
+#ifdef __ANDROID__
+    // The assets are inside the app's package: SDL's file streams read them from there.
+    engine::set_package_opener([](const std::string& name) { return SDL_RWFromFile(name.c_str(), "rb"); });
+    engine::TextureCache::get().set_asset_dir(o.assets.empty() ? engine::kPackagedRoot : o.assets);
+#else
     engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
+#endif
 
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
