@@ -19,7 +19,7 @@ mkdir -p "$state/etc/apt/sources.list.d" "$state/etc/apt/preferences.d" "$state/
 : > "$state/dpkg/status"
 # The machine's own Debian sources, binary packages only.
 for f in /etc/apt/sources.list.d/*.sources; do
-  grep -q '^Types:.*\bdeb\b' "$f" && cp "$f" "$state/etc/apt/sources.list.d/"
+  if grep -Eq '^Types:(.* )?deb( |$)' "$f"; then sed 's/deb-src//' "$f" > "$state/etc/apt/sources.list.d/$(basename "$f")"; fi
 done
 [ -f /etc/apt/sources.list ] && grep '^deb ' /etc/apt/sources.list > "$state/etc/apt/sources.list" || true
 apt_private=(
@@ -33,23 +33,25 @@ apt_private=(
   -o APT::Sandbox::User=root
 )
 apt-get "${apt_private[@]}" -qq update >&2
-# Every package the set needs, by name and version: the sysroot's fingerprint.
-apt-get "${apt_private[@]}" -qq --print-uris install -y "${packages[@]}" 2>/dev/null | grep "^'" > "$state/uris.new"
-if [ -f "$out/sysroot.stamp" ] && cmp -s "$state/uris.new" "$out/sysroot.stamp" && [ -d "$sysroot/usr" ]; then
+# Every package the set needs, by name, version and architecture: the sysroot's fingerprint.
+apt-get "${apt_private[@]}" -s install -y "${packages[@]}" | sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) [^[]*\[\([^]]*\)\].*/\1 \2 \3/p' \
+  | sort > "$state/packages.new"
+[ -s "$state/packages.new" ] || { echo "arm64-sysroot: apt found no packages" >&2; exit 1; }
+if [ -f "$out/sysroot.stamp" ] && cmp -s "$state/packages.new" "$out/sysroot.stamp" && [ -d "$sysroot/usr" ]; then
   echo "$sysroot"
   exit 0
 fi
-echo "arm64-sysroot: unpacking $(wc -l < "$state/uris.new") packages" >&2
+echo "arm64-sysroot: unpacking $(wc -l < "$state/packages.new") packages" >&2
 apt-get "${apt_private[@]}" -qq --download-only install -y "${packages[@]}" >&2
 rm -rf "$sysroot"
 mkdir -p "$sysroot"
-while read -r uri file _; do
-  dpkg-deb -x "$state/archives/$file" "$sysroot"
-done < "$state/uris.new"
+while read -r name version arch; do
+  dpkg-deb -x "$state/archives/${name}_${version//:/%3a}_${arch}.deb" "$sysroot"
+done < "$state/packages.new"
 # Links that point at absolute paths would leave the sysroot: made relative to their own folder.
 find "$sysroot" -type l -lname '/*' | while read -r link; do
   target=$(readlink "$link")
   ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link"
 done
-mv "$state/uris.new" "$out/sysroot.stamp"
+mv "$state/packages.new" "$out/sysroot.stamp"
 echo "$sysroot"
