@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${GLOWUP_JOBS:-$(nproc)}
-out=build-arm64
+out=${GLOWUP_ARM64_DIR:-build-arm64}  # the folder of the sysroot, the build and the tour
 started=$SECONDS
 sysroot=$(scripts/arm64-sysroot.sh "$out")
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
