@@ -2,10 +2,12 @@
 #include <jni.h>
 
 #include "app/GameApp.h"
+#include "app/globals.h"
 #include "engine/host_lookup.h"
 
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
-    engine::set_java_vm(vm);
+    // This thread runs with the app's class loader: the host class is looked up here, once.
+    jint version = engine::java_vm_loaded(vm, AppActivityClassName);
     glowup_native_entry();
-    return JNI_VERSION_1_6;
+    return version;
 }

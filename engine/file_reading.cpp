@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,38 @@ FileCheck failed(const char* step, int err) {
     return {FileStatus::Unreadable, std::string("cannot be ") + step + " (" + std::strerror(err) + ")"};
 }
 
+std::mutex package_mutex;
+PackageOpener& package_opener() {
+    static PackageOpener open;
+    return open;
+}
+
+// The packaged file's name (after "package:/"), or null for a path on disk.
+const char* packaged_name(const std::string& path) {
+    const size_t root = std::strlen(kPackagedRoot);
+    if (path.size() <= root + 1 || path.compare(0, root, kPackagedRoot) != 0 || path[root] != '/') return nullptr;
+    return path.c_str() + root + 1;
+}
+
+SDL_RWops* open_packaged(const char* name, FileCheck& check) {
+    PackageOpener open;
+    {
+        std::lock_guard<std::mutex> lock(package_mutex);
+        open = package_opener();
+    }
+    SDL_RWops* rw = open ? open(name) : nullptr;
+    check = rw ? FileCheck{} : FileCheck{FileStatus::Missing, "not found"};
+    return rw;
+}
+
 }  // namespace
+
+void set_package_opener(PackageOpener open) {
+    std::lock_guard<std::mutex> lock(package_mutex);
+    package_opener() = std::move(open);
+}
+
+bool is_packaged(const std::string& path) { return packaged_name(path) != nullptr; }
 
 int open_regular_file(const std::string& path, FileCheck& check) {
     // Looked at first, so that a device is never opened at all; then opened without blocking (a
@@ -71,6 +103,7 @@ std::FILE* fopen_regular_file(const std::string& path, FileCheck& check) {
 }
 
 SDL_RWops* rw_open_regular_file(const std::string& path, FileCheck& check) {
+    if (const char* name = packaged_name(path)) return open_packaged(name, check);
     std::FILE* f = fopen_regular_file(path, check);
     if (!f) return nullptr;
     SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
@@ -84,9 +117,30 @@ SDL_RWops* rw_open_regular_file(const std::string& path, FileCheck& check) {
 FileCheck read_regular_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out) {
     out.clear();
     FileCheck check;
+    const FileCheck too_large{FileStatus::TooLarge, "larger than " + std::to_string(max_bytes) + " bytes"};
+    if (const char* name = packaged_name(path)) {
+        SDL_RWops* rw = open_packaged(name, check);
+        if (!rw) return check;
+        const Sint64 size = SDL_RWsize(rw);
+        if (size > 0 && static_cast<uint64_t>(size) > max_bytes) {
+            SDL_RWclose(rw);
+            return too_large;
+        }
+        if (size > 0) out.reserve(static_cast<size_t>(size));
+        uint8_t buf[1 << 16];
+        while (const size_t n = SDL_RWread(rw, buf, 1, sizeof buf)) {
+            if (out.size() + n > max_bytes) {
+                check = too_large;
+                break;
+            }
+            out.insert(out.end(), buf, buf + n);
+        }
+        SDL_RWclose(rw);
+        if (!check.ok()) out.clear();
+        return check;
+    }
     const int fd = open_regular_file(path, check);
     if (fd < 0) return check;
-    const FileCheck too_large{FileStatus::TooLarge, "larger than " + std::to_string(max_bytes) + " bytes"};
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<uint64_t>(st.st_size) > max_bytes) {
         ::close(fd);
@@ -114,6 +168,7 @@ FileCheck read_regular_file(const std::string& path, size_t max_bytes, std::vect
 }
 
 std::string describe_non_file(const std::string& path) {
+    if (is_packaged(path)) return {};  // the package holds files only
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return failed("opened", errno).why;
     return S_ISREG(st.st_mode) ? std::string() : not_a_file(st.st_mode).why;

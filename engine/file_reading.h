@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct FileCheck {
     bool ok() const { return status == FileStatus::Ok; }
 };
 
+// Files inside the app's package (a phone's assets are not files on a disk): a path that starts
+// with kPackagedRoot followed by '/' is not looked for on disk but opened by the opener given here,
+// with the rest of the path (on a phone, SDL_RWFromFile, which reads the package's assets). The
+// readers below take such files as they take files on disk, with the same size limits; every other
+// path is a file on disk, with the refusals of pipes, devices and sockets. An empty opener takes
+// the package away again.
+inline constexpr const char* kPackagedRoot = "package:";
+using PackageOpener = std::function<SDL_RWops*(const std::string& name)>;
+void set_package_opener(PackageOpener open);
+bool is_packaged(const std::string& path);
+
 // Opens a regular file for reading; -1 (and what was wrong) for anything else.
 int open_regular_file(const std::string& path, FileCheck& check);
 
@@ -30,10 +42,10 @@ int open_regular_file(const std::string& path, FileCheck& check);
 std::FILE* fopen_regular_file(const std::string& path, FileCheck& check);
 
 // The same as SDL's stream (which closes the file when it is freed), for SDL's font and sound
-// readers; null when refused.
+// readers; null when refused. Also for a file inside the package.
 SDL_RWops* rw_open_regular_file(const std::string& path, FileCheck& check);
 
-// Reads a whole regular file of at most `max_bytes` into `out`. A file whose size says it is
+// Reads a whole regular file (or a file inside the package) of at most `max_bytes` into `out`. A file whose size says it is
 // larger is refused before a byte is read; one that grows while it is read stops at the limit.
 FileCheck read_regular_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
 

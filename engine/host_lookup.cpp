@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "engine/builtin_host.h"
 #include "engine/log.h"
@@ -13,6 +15,42 @@ namespace engine {
 namespace {
 
 JavaVM* the_vm = nullptr;
+
+// Host classes found on a thread of the VM, kept as global references for every thread. A handful
+// at most (the activity class), so a short list.
+struct KeptClass {
+    std::string path;
+    jclass cls;
+};
+std::mutex kept_mutex;
+std::vector<KeptClass> kept_classes;
+
+jclass kept_class(const char* path) {
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    for (const KeptClass& k : kept_classes)
+        if (k.path == path) return k.cls;
+    return nullptr;
+}
+
+// Keeps cls (a local reference of env) for every thread; returns the kept global reference.
+jclass keep_class(JNIEnv* env, const char* path, jclass cls) {
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    for (const KeptClass& k : kept_classes)
+        if (k.path == path) return k.cls;
+    auto global = static_cast<jclass>(env->NewGlobalRef(cls));
+    if (global) kept_classes.push_back({path, global});
+    return global;
+}
+
+// Detaches, when its thread ends, a thread that host_env() attached.
+struct AttachedThread {
+    JavaVM* vm = nullptr;
+    ~AttachedThread() {
+        JNIEnv* env = nullptr;
+        if (vm && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) vm->DetachCurrentThread();
+    }
+};
+thread_local AttachedThread attached_thread;
 
 using CreateJavaVM = jint(JNICALL*)(JavaVM**, void**, void*);
 using GetCreatedJavaVMs = jint(JNICALL*)(JavaVM**, jsize, jsize*);
@@ -43,6 +81,7 @@ JNIEnv* host_env() {
     jint got = the_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (got == JNI_EDETACHED) {
         if (the_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+        attached_thread.vm = the_vm;
     } else if (got != JNI_OK) {
         return nullptr;
     }
@@ -60,11 +99,19 @@ bool find_static_method(HostMethod& out, const char* class_path, const char* nam
         log("host lookup: no host to find %s.%s %s", class_path, name, signature);
         return false;
     }
-    jclass cls = env->FindClass(class_path);
-    if (!cls) {
-        if (env->ExceptionCheck()) env->ExceptionClear();
-        log("host lookup: class %s not found (for %s %s)", class_path, name, signature);
-        return false;
+    jclass cls = nullptr;
+    const bool vm_host = !builtin_host();
+    if (jclass kept = vm_host ? kept_class(class_path) : nullptr) {
+        cls = static_cast<jclass>(env->NewLocalRef(kept));
+    } else {
+        cls = env->FindClass(class_path);
+        if (!cls) {
+            if (env->ExceptionCheck()) env->ExceptionClear();
+            log("host lookup: class %s not found (for %s %s)", class_path, name, signature);
+            return false;
+        }
+        // Found here, so found with the class loader that sees it: kept for the threads that do not.
+        if (vm_host) keep_class(env, class_path, cls);
     }
     jmethodID id = env->GetStaticMethodID(cls, name, signature);
     if (!id) {
@@ -77,6 +124,26 @@ bool find_static_method(HostMethod& out, const char* class_path, const char* nam
     out.cls = cls;
     out.id = id;
     return true;
+}
+
+bool keep_host_class(JNIEnv* env, const char* class_path) {
+    if (!env || !class_path) return false;
+    jclass cls = env->FindClass(class_path);
+    if (!cls) {
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        log("host lookup: class %s not found on the loading thread", class_path);
+        return false;
+    }
+    bool kept = keep_class(env, class_path, cls) != nullptr;
+    env->DeleteLocalRef(cls);
+    return kept;
+}
+
+jint java_vm_loaded(JavaVM* vm, const char* class_path) {
+    set_java_vm(vm);
+    JNIEnv* env = nullptr;
+    if (vm && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) keep_host_class(env, class_path);
+    return JNI_VERSION_1_6;
 }
 
 bool clear_host_exception(JNIEnv* env, const char* what) {

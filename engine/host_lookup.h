@@ -9,6 +9,12 @@
 //   its own. An installed built-in host takes precedence over a Java VM.
 // The code that calls the host is the same everywhere: find the method, call it through out.env,
 // delete the class reference.
+//
+// Any thread may call: a host class is looked up once, on a thread the VM runs Java on (JNI_OnLoad
+// through keep_host_class, or the first lookup from such a thread), and kept as a global reference,
+// because a thread the engine attached itself finds only the system class loader's classes, not the
+// application's. A thread the engine attached is detached again when it ends, so the VM can exit
+// (and a phone's VM does not abort the process).
 #include <jni.h>
 
 #include <string>
@@ -30,8 +36,18 @@ struct HostMethod {
 bool find_static_method(HostMethod& out, const char* class_path, const char* name, const char* signature);
 
 // The calling thread's environment: the built-in host's when one is installed, otherwise the Java
-// VM's (the thread is attached when it is not yet); null when there is no host at all.
+// VM's (the thread is attached when it is not yet, and detached when it ends); null when there is
+// no host at all.
 JNIEnv* host_env();
+
+// Looks the class at class_path up on env's thread, which must be one the VM runs Java on (the
+// thread of JNI_OnLoad or of a native method), and keeps it for the lookups of every thread.
+// Returns false, after one log line and with nothing pending, when the class is not there.
+bool keep_host_class(JNIEnv* env, const char* class_path);
+
+// The phone's JNI_OnLoad in one call: the VM is kept and the host class at class_path looked up
+// on the loading thread, with the application's class loader. Returns the JNI version to answer.
+jint java_vm_loaded(JavaVM* vm, const char* class_path);
 
 // Clears an exception that a host method left pending, writing one line that names `what`.
 // Returns true when there was one.

@@ -533,6 +533,22 @@ bool SdlCanvas::warm_offscreen(int step) {
     return true;
 }
 
+void SdlCanvas::renderer_reset(bool device_lost) {
+    waiting_.clear();  // their textures may be gone; the frame is drawn again anyway
+    waiting_vertices_.clear();
+    if (ready_) SDL_DestroyTexture(ready_);
+    ready_ = nullptr;
+    ready_wait_ = 1;
+    if (!device_lost) return;
+    // The copies made so far belong to the lost device: as if the renderer were gone, so every
+    // picture is uploaded again from its pixels (read again from its file where they were let go).
+    life_ = std::make_shared<int>(0);
+    all_uploaded_at_ = ~uint64_t(0);
+    offscreen_stocked_ = offscreen_warmed_ = false;
+    warm_step_ = 0;
+    gl_read_back_.reset();
+}
+
 void SdlCanvas::prepare_offscreen(int width, int height) {
     if (width <= 0 || height <= 0 || (width == ready_width_ && height == ready_height_)) return;
     if (ready_) SDL_DestroyTexture(ready_);

@@ -62,6 +62,10 @@ public:
 
     // Shows the frame in the window (nothing to do headless).
     void present();
+    // The renderer lost what it held: after a reset of its targets, what was drawn into offscreen
+    // pictures (the picture kept ready for a capture is made again); after a reset of the device,
+    // every uploaded picture too (each is uploaded again when it is next drawn).
+    void renderer_reset(bool device_lost);
     // Design point to output pixel (for tests and the touch mapping of the window front-end).
     Vec2 to_pixels(Vec2 design) const;
     // Output pixel to design point.

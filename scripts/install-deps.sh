@@ -13,6 +13,7 @@ packages=(
   xvfb
   libsfml-dev
   emscripten node-acorn nodejs chromium firefox-esr python3 dpkg-dev
+  g++-aarch64-linux-gnu qemu-user-static
 )
 missing=()
 for p in "${packages[@]}"; do

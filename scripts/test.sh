@@ -13,5 +13,7 @@ fuzz=""; command -v clang++ >/dev/null && fuzz="-DGLOWUP_FUZZ=ON"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLOWUP_SANITIZE=ON $fuzz >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 900)
+# The game cross-built for a phone's CPU, every test under emulation.
+scripts/arm64-test.sh
 # The browser build, in Debian's Chromium headless.
 scripts/web-test.sh

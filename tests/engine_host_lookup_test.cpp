@@ -3,7 +3,10 @@
 // the built-in host of the desktop.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +160,48 @@ TEST_F(HostLookupJavaVm, StartingAgainKeepsTheRunningVm) {
     engine::HostMethod m;
     ASSERT_TRUE(engine::find_static_method(m, kProbe, "answer", "()I"));
     release(m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A Java VM of its own, the host class in an application class loader
+
+#ifdef GLOWUP_JNI_PROBE_LIBRARY
+// Runs the java program (with the VM's JNI checks on) that loads the probe library from a class of
+// a URLClassLoader; returns what it printed (both streams) and sets status to its exit status. A VM
+// that cannot exit is ended after a minute (status 137), so a fault here fails, not hangs.
+std::string run_app_loader(int& status) {
+    std::string command = std::string("timeout -s KILL 60 '") + GLOWUP_JAVA_EXECUTABLE +
+                          "' -Xcheck:jni -Xrs -XX:+UseSerialGC -cp '" + GLOWUP_JAVA_LAUNCHER_CLASSES +
+                          "' org.glowup.probe.LoaderMain '" + GLOWUP_JAVA_APP_CLASSES + "' '" +
+                          GLOWUP_JNI_PROBE_LIBRARY + "' 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return out;
+}
+#endif
+
+TEST(HostLookupAppClassLoader, EveryThreadFindsTheHostAndTheVmExits) {
+#ifndef GLOWUP_JNI_PROBE_LIBRARY
+    GTEST_SKIP() << "no java program, or a sanitizer build (its runtime cannot be loaded into java)";
+#else
+    int status = -1;
+    std::string out = run_app_loader(status);
+    SCOPED_TRACE(out);
+    EXPECT_NE(out.find("native thread: 42\n"), std::string::npos);
+    EXPECT_NE(out.find("java thread: 42\n"), std::string::npos);
+    EXPECT_NE(out.find("loading thread: 42\n"), std::string::npos);
+    EXPECT_NE(out.find("native thread again: 42\n"), std::string::npos);
+    EXPECT_NE(out.find("main ends"), std::string::npos);
+    EXPECT_EQ(out.find("not found"), std::string::npos);
+    EXPECT_EQ(out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(out.find("FATAL"), std::string::npos);
+    EXPECT_EQ(status, 0) << (status == 137 ? "the VM did not exit" : "the java program failed");
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------

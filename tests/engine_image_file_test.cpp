@@ -324,6 +324,10 @@ TEST_F(PictureFiles, APictureBeyondTheMemoryLeftIsRefusedNotAborted) {
     // The sanitizer reserves address space that a limit would take away, and its operator new
     // ends the process when memory runs out instead of throwing.
     if (kAddressSanitizer) GTEST_SKIP() << "not under the address sanitizer, whose failed operator new aborts";
+#ifdef GLOWUP_UNDER_EMULATOR
+    GTEST_SKIP() << "not under a user-mode CPU emulator: it ignores the program's address-space limit (the "
+                    "limit would starve the emulator itself), so no allocation ever fails there";
+#endif
     const fs::path file = dir_ / "beyond memory.png";
     write_file_bytes(file, flat_gray(uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide)));  // 16 MiB of pixels
     const pid_t child = fork();

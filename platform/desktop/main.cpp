@@ -12,6 +12,7 @@
 #include "engine/audio.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
+#include "engine/file_reading.h"
 #include "engine/log.h"
 #include "engine/png_writer.h"
 #include "engine/random.h"
@@ -21,6 +22,7 @@
 #include "platform/desktop_host.h"
 #include "platform/fixed_step.h"
 #include "platform/game_window.h"
+#include "platform/window_events.h"
 #include "platform/runner/monkey.h"
 #include "platform/runner/options.h"
 #include "platform/runner/runner.h"
@@ -105,61 +107,14 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
     if (!canvas) return 2;
     Director::get().set_canvas(canvas.get());
     Director& d = Director::get();
-    bool quit = false, minimized = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     FixedStep clock(d.animation_interval());
-    bool mouse_down = false;
     // The view maps the window's points (origin top left) onto the design area.
-    auto frame_size = [&] {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(window, &w, &h);
-        d.view()->set_frame_size({static_cast<float>(w), static_cast<float>(h)});
-    };
-    frame_size();
-    auto design = [&](int x, int y) { return d.view()->to_design({static_cast<float>(x), static_cast<float>(y)}); };
-    while (!quit) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT: quit = true; break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    mouse_down = true;
-                    d.dispatcher().touch_began(1, design(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (mouse_down) d.dispatcher().touch_moved(1, design(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouse_down) {
-                    mouse_down = false;
-                    d.dispatcher().touch_ended(1, design(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const SDL_Keycode k = e.key.keysym.sym;
-                const bool back = k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK;
-                if (!back || e.key.repeat) break;
-                if (e.type == SDL_KEYDOWN) d.dispatcher().key_pressed(engine::Key::Back);
-                else d.dispatcher().key_released(engine::Key::Back);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) frame_size();
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized) {
-                    minimized = true;
-                    app->did_enter_background();
-                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) && minimized) {
-                    minimized = false;
-                    app->will_enter_foreground();
-                }
-                break;
-            default: break;
-            }
-        }
+    WindowEvents events(window, app, canvas.get());
+    while (!events.quit()) {
+        events.poll();
+        const bool minimized = events.in_background();
         const Uint64 now = SDL_GetPerformanceCounter();
         d.step_frames(clock.advance(static_cast<double>(now - last) / static_cast<double>(freq)));
         last = now;
@@ -220,7 +175,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     engine::SettingsStore::shared()->open(data);
+#ifdef __ANDROID__
+    // The assets are inside the app's package: SDL's file streams read them from there.
+    engine::set_package_opener([](const std::string& name) { return SDL_RWFromFile(name.c_str(), "rb"); });
+    engine::TextureCache::get().set_asset_dir(o.assets.empty() ? engine::kPackagedRoot : o.assets);
+#else
     engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
+#endif
 
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

@@ -1,5 +1,7 @@
 #include "platform/runner/options.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
@@ -114,6 +116,14 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
 }
 
 std::string default_data_dir() {
+    // SDL's folder for this app's own data where the platform has one: the app's internal storage
+    // on a phone, the user's data folder on the desktop.
+    if (char* pref = SDL_GetPrefPath("", "glowup")) {
+        std::string dir = pref;
+        SDL_free(pref);
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (!dir.empty()) return dir;
+    }
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/glowup";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/glowup";
     return ".glowup";
