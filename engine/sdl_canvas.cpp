@@ -540,9 +540,10 @@ void SdlCanvas::renderer_reset(bool device_lost) {
     ready_ = nullptr;
     ready_wait_ = 1;
     if (!device_lost) return;
-    // The copies made so far belong to the lost device: as if the renderer were gone, so every
-    // picture is uploaded again from its pixels (read again from its file where they were let go).
-    life_ = std::make_shared<int>(0);
+    // The copies made so far belong to the lost device: they are freed, and every picture is
+    // uploaded again from its pixels (read again from its file where they were let go).
+    for (auto& [picture, copy] : copies_) SDL_DestroyTexture(copy.texture);
+    copies_.clear();
     all_uploaded_at_ = ~uint64_t(0);
     offscreen_stocked_ = offscreen_warmed_ = false;
     warm_step_ = 0;

@@ -152,7 +152,9 @@ uint64_t draw_frame(engine::SdlCanvas& canvas, const engine::Texture& picture) {
 TEST_F(WindowEventsTest, ADeviceResetUploadsEveryPictureAgain) {
     auto canvas = engine::SdlCanvas::headless(768, 1024);
     ASSERT_NE(canvas, nullptr);
-    engine::Texture picture(4, 4, std::vector<uint8_t>(4 * 4 * 4, 200), "picture");
+    // A shared picture, as the cache hands out: the renderer keeps its copy.
+    const auto shared = std::make_shared<engine::Texture>(4, 4, std::vector<uint8_t>(4 * 4 * 4, 200), "picture");
+    const engine::Texture& picture = *shared;
     WindowEvents events(window, nullptr, canvas.get());
     const uint64_t first = draw_frame(*canvas, picture);
     EXPECT_EQ(draw_frame(*canvas, picture), first);  // drawn from the renderer's copy
