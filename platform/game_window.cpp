@@ -7,12 +7,11 @@
 
 #include "app/design_space.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/sdl_canvas.h"
 #include "engine/texture.h"
 #include "platform/desktop_host.h"
 
-SDL_Window* open_game_window(float host_scale) {
+SDL_Window* open_game_window() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "glowup: no display (%s); try --headless or --tour DIR\n", SDL_GetError());
         return nullptr;
@@ -26,23 +25,27 @@ SDL_Window* open_game_window(float host_scale) {
         std::fprintf(stderr, "glowup: cannot open a window (%s)\n", SDL_GetError());
         return nullptr;
     }
-    install_desktop_host(host_scale, window);
-    engine::Director::get().set_audio(engine::make_sdl_audio(engine::TextureCache::get().asset_dir()));
     return window;
 }
 
-void decode_ahead_after_first_frame() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    // In real time, the pictures are decoded on worker threads while the loading screen's ten
-    // seconds play, so that no later screen stutters; started only now, so that they do not
-    // hold up the first frame. Headless frames wait for nobody and decode on demand.
-    engine::TextureCache::get().decode_ahead_folder();
+Launch desktop_launch(SDL_Window* window, engine::Canvas* canvas, float host_scale, std::string data_dir,
+                      std::string asset_dir) {
+    Launch launch;
+    launch.install_host = [window, host_scale] { install_desktop_host(host_scale, window); };
+    if (window) launch.audio = engine::make_sdl_audio(asset_dir);
+    else launch.audio = std::make_unique<engine::RecordingAudio>();
+    launch.data_dir = std::move(data_dir);
+    launch.asset_dir = std::move(asset_dir);
+    launch.canvas = canvas;
+    launch.fetch = window ? PictureFetch::AheadAfterFirstFrame : PictureFetch::OnDemand;
+    return launch;
 }
 
 void between_frames(engine::SdlCanvas& canvas, double spent) {
-    decode_ahead_after_first_frame();
+    // In real time, the pictures are decoded on worker threads while the loading screen's ten
+    // seconds play, so that no later screen stutters; started only after the first frame, so that
+    // they do not hold up the first frame.
+    frame_presented();
     // Pictures the last scene change let go are freed in the time left over, then the decoded
     // ones go to the renderer in what remains.
     const auto start = std::chrono::steady_clock::now();

@@ -1,24 +1,31 @@
 #pragma once
 // The game's window as the desktop program opens it, shared by the program and the benchmarks
-// that measure it (so that both run exactly the same set-up): SDL's video, audio and events, a
-// window of the desktop's height in the game's 3:4 shape, the host answering in it and the sound.
-// Pictures are read on demand until the first frame is on screen; then decode_ahead_after_first_frame
-// has the rest decoded off the frame loop while the loading screen plays.
+// that measure it (so that both run exactly the same set-up): SDL's video, audio and events and a
+// window of the desktop's height in the game's 3:4 shape. The host and the sound come with the
+// launch (platform/launch.h).
 #include <string>
+
+#include "platform/launch.h"
 
 struct SDL_Window;
 
 // Null, with a line on stderr, when there is no display or no window.
-SDL_Window* open_game_window(float host_scale);
-
-// Called by the front-end once its first frame is presented.
-void decode_ahead_after_first_frame();
+SDL_Window* open_game_window();
 
 namespace engine {
+class Canvas;
 class SdlCanvas;
-}
+}  // namespace engine
+
+// The desktop game's launch in `window` (null: headless), drawing on `canvas`: the desktop host
+// (its exit question asked in the window), the sound through SDL in a window and recorded
+// headless, and the pictures fetched ahead once the first frame is on screen in a window, on
+// demand headless.
+Launch desktop_launch(SDL_Window* window, engine::Canvas* canvas, float host_scale, std::string data_dir,
+                      std::string asset_dir);
+
 // What the front-end does after presenting each frame, `spent` seconds after the frame began:
-// starts decoding ahead after the first frame, and hands the renderer pictures decoded ahead
+// tells the launch a frame is on screen (the first starts fetching ahead), and hands the renderer pictures decoded ahead
 // for as long as the frame stays within kFrameWorkSeconds, so that no screen's first frame
 // uploads its whole stage.
 constexpr double kFrameWorkSeconds = 0.010;
