@@ -60,10 +60,8 @@ public:
 
     // Shows the frame in the window (nothing to do headless).
     void present();
-    // Design point to output pixel (for tests and the touch mapping of the window front-end).
+    // Design point to output pixel (tests; the front ends map pointers through the view).
     Vec2 to_pixels(Vec2 design) const;
-    // Output pixel to design point.
-    Vec2 to_design(Vec2 pixel) const;
 
     // On a GPU, upright and turned images wait until something else is drawn or the frame is
     // shown; then those that later opaque images cover completely are left out (the picture is

@@ -28,7 +28,7 @@ SDL_Window* open_game_window() {
     return window;
 }
 
-Launch desktop_launch(SDL_Window* window, engine::Canvas* canvas, float host_scale, std::string data_dir,
+Launch desktop_launch(SDL_Window* window, engine::SdlCanvas* canvas, float host_scale, std::string data_dir,
                       std::string asset_dir) {
     Launch launch;
     launch.install_host = [window, host_scale] { install_desktop_host(host_scale, window); };

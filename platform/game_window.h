@@ -13,7 +13,6 @@ struct SDL_Window;
 SDL_Window* open_game_window();
 
 namespace engine {
-class Canvas;
 class SdlCanvas;
 }  // namespace engine
 
@@ -21,7 +20,7 @@ class SdlCanvas;
 // (its exit question asked in the window), the sound through SDL in a window and recorded
 // headless, and the pictures fetched ahead once the first frame is on screen in a window, on
 // demand headless.
-Launch desktop_launch(SDL_Window* window, engine::Canvas* canvas, float host_scale, std::string data_dir,
+Launch desktop_launch(SDL_Window* window, engine::SdlCanvas* canvas, float host_scale, std::string data_dir,
                       std::string asset_dir);
 
 // What the front-end does after presenting each frame, `spent` seconds after the frame began:

@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "app/GameApp.h"
+#include "app/design_space.h"
 #include "engine/allocator_tuning.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 
@@ -26,7 +28,10 @@ GameApp* launch_game(Launch launch) {
     if (launch.install_host) launch.install_host();
     engine::Director& director = engine::Director::get();
     if (launch.audio) director.set_audio(std::move(launch.audio));
-    if (launch.canvas) director.set_canvas(launch.canvas);
+    if (launch.canvas) {
+        launch.canvas->set_design_size(kDesignSize);
+        director.set_canvas(launch.canvas);
+    }
     fetch_policy = launch.fetch;
     fetch_started = false;
 

@@ -10,7 +10,7 @@
 class GameApp;
 namespace engine {
 class Audio;
-class Canvas;
+class SdlCanvas;
 }  // namespace engine
 
 // How the pictures of the art folder reach the cache.
@@ -29,7 +29,7 @@ struct Launch {
     std::string asset_dir;                 // the art, sounds, particle files and the font
     std::function<void()> install_host;    // puts the host in place (empty: none, a host call does nothing)
     std::unique_ptr<engine::Audio> audio;  // null: the director's own recording audio
-    engine::Canvas* canvas = nullptr;      // where frames and captures are drawn (null: none yet)
+    engine::SdlCanvas* canvas = nullptr;   // where frames and captures are drawn (null: none yet)
     PictureFetch fetch = PictureFetch::OnDemand;
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/design_space.h"
 #include "app/screen.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
@@ -70,7 +71,8 @@ struct Page {
 
 Page* page = nullptr;
 
-engine::Vec2 design_point(float nx, float ny) { return {nx * 768.0f, 1024.0f - ny * 1024.0f}; }
+// A finger or the mouse, as a fraction of the canvas's width and height, to the design area.
+engine::Vec2 design_point(float nx, float ny) { return Director::get().view()->from_surface({nx, ny}); }
 
 int touch_id_for(SDL_FingerID finger) {
     auto it = page->fingers.find(finger);
@@ -358,7 +360,8 @@ int main(int argc, char** argv) {
     }
     // The canvas's size comes from the page (the whole viewport); SDL gives it as many pixels as the
     // screen has under it, so the picture is sharp on high-density screens.
-    page->window = SDL_CreateWindow("Glowup", 0, 0, 768, 1024, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    page->window = SDL_CreateWindow("Glowup", 0, 0, static_cast<int>(kDesignSize.width),
+                                    static_cast<int>(kDesignSize.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!page->window) {
         engine::log("web: no canvas (%s)", SDL_GetError());
         return 1;
