@@ -72,7 +72,6 @@ public:
         occlusion_culling_ = on;
         frames_until_culling_ = 0;
     }
-    bool occlusion_culling() const { return occlusion_culling_; }
     // Images left out since the canvas was last cleared.
     int images_left_out() const { return left_out_; }
     // Sends every waiting image to the renderer.

@@ -16,7 +16,6 @@ class View {
 public:
     explicit View(std::string name) : name_(std::move(name)) {}
     static void set_surface_attributes(const SurfaceAttributes& a) { attrs() = a; }
-    static const SurfaceAttributes& surface_attributes() { return attrs(); }
 
     const std::string& name() const { return name_; }
     // Real surface size in pixels.

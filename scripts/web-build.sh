@@ -4,7 +4,7 @@
 # scripts/web-deps.sh (built once from Debian's sources, kept in build-web/deps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+jobs=${GLOWUP_JOBS:-$(nproc)}  # the cores the builds may use
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs" --target assets

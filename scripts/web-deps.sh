@@ -16,7 +16,6 @@ src="$deps/src"
 prefix="$deps/prefix"
 mkdir -p "$src" "$prefix"
 jobs=${GLOWUP_JOBS:-$(nproc)}
-[ "$jobs" -gt 8 ] && jobs=8
 
 # Debian's emscripten runs its JavaScript helpers (acorn) with node; they live in Debian's node folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

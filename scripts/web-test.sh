@@ -8,7 +8,7 @@ for tool in emcc chromium node npm python3; do
 done
 scripts/web-build.sh
 # The desktop runner plays the same scripts for the pictures the browser's are compared with.
-cmake --build build -j"$(nproc)" --target glowup
+cmake --build build -j"${GLOWUP_JOBS:-$(nproc)}" --target glowup
 # The test tooling (puppeteer-core), from the npm registry, at the versions of the lock file.
 if [ ! -d tests/web/node_modules/puppeteer-core ] || [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

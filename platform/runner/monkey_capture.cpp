@@ -77,10 +77,7 @@ std::string CaptureWatch::after_frame(Screen* screen) {
     if (!capture || capture == seen_) return "";
     seen_ = capture;
     ++captures_;
-    if (armed != p || look_.empty() || with_popup_.empty()) {
-        ++unchecked_;
-        return "";
-    }
+    if (armed != p || look_.empty() || with_popup_.empty()) return "";  // came unannounced
     if (!capture->saved()) return "the photo view's capture was not saved";
     const std::string path = engine::SettingsStore::shared()->dir() + "/Image_Save.png";
     std::vector<uint8_t> bytes;

@@ -26,13 +26,12 @@ public:
 
     uint64_t captures() const { return captures_; }    // captures made, on every visit
     uint64_t checked() const { return checked_; }      // saved pictures compared
-    uint64_t unchecked() const { return unchecked_; }  // captures that came unannounced
 
 private:
     photo_view_playarea* armed_ = nullptr;
     const engine::RenderTarget* seen_ = nullptr;
     std::vector<uint8_t> look_, with_popup_;
-    uint64_t captures_ = 0, checked_ = 0, unchecked_ = 0;
+    uint64_t captures_ = 0, checked_ = 0;
 };
 
 // Of the pixels where `look` and `with_popup` differ (the popup's own), how many of the `saved`
