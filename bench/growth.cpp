@@ -41,7 +41,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/finger.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"

@@ -34,7 +34,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/tour.h"
 
 using namespace engine;

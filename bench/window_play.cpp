@@ -42,7 +42,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/tour.h"
 #include "screens/photo/photo_view_playarea.h"
 

@@ -24,7 +24,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/stand_in.h"
 #include "engine/texture.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "engine_fixture.h"
 #include "stand_in_frames.h"
 

@@ -5,8 +5,8 @@
 #include "app/GameApp.h"
 #include "engine/sdl_canvas.h"
 #include "game_fixture.h"
-#include "platform/desktop_host.h"
-#include "platform/game_window.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/monkey.h"
 
 class MonkeyTest : public GameTest {

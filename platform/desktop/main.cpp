@@ -15,7 +15,7 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "platform/fixed_step.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "platform/launch.h"
 #include "platform/runner/monkey.h"
 #include "platform/runner/options.h"

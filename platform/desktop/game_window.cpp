@@ -1,4 +1,4 @@
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include "engine/audio.h"
 #include "engine/sdl_canvas.h"
 #include "engine/texture.h"
-#include "platform/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 
 SDL_Window* open_game_window() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {

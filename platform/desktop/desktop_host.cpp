@@ -1,4 +1,4 @@
-#include "platform/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 
 #include <SDL.h>
 
