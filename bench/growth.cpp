@@ -33,7 +33,6 @@
 #include "app/scene_factories.h"
 #include "app/screen.h"
 #include "bench/goal.h"
-#include "engine/allocator_tuning.h"
 #include "engine/audio.h"
 #include "engine/canvas.h"
 #include "engine/director.h"
@@ -42,8 +41,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/desktop_host.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/finger.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/makeup/makeup_playarea.h"
@@ -238,30 +236,26 @@ Growth run_case(const ScreenCase& sc, Output& out, int frames_per_side, int cycl
 }  // namespace
 
 int main() {
-    engine::tune_allocator_for_pictures();  // as the program's main() does
     set_stderr_logging(false);
     const std::string root = "/tmp/glowup_bench_growth_" + std::to_string(getpid());
     std::filesystem::create_directories(root);
-    SettingsStore::shared()->open(root);
-    TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
     Output out;
+    SDL_Window* w = nullptr;
     const char* display = std::getenv("DISPLAY");
     if (display && *display) {
-        SDL_Window* w = open_game_window(1.0f);
+        w = open_game_window();
         if (w) out.canvas = SdlCanvas::for_window(w, false);  // a frame's time is its work
         out.window = out.canvas != nullptr;
     }
     if (!out.canvas) {
+        w = nullptr;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_Init(0);
-        install_desktop_host(1.0f, nullptr);
-        dir().set_audio(std::make_unique<RecordingAudio>());
         out.canvas = SdlCanvas::headless(768, 1024);
     }
-    dir().set_canvas(out.canvas.get());
-    dir().run_with_scene(Scene::create());
+    // The game as the program starts it; the cycles below take it from its first screen.
+    launch_game(desktop_launch(w, out.canvas.get(), 1.0f, root, GLOWUP_ASSET_DIR));
     out.draw();
-    if (out.window) decode_ahead_after_first_frame();
     // Frames per side and cycles per screen (BENCH_REPS: cycles).
     constexpr int kFramesPerSide = 200;
     const int cycles = bench::reps(3);

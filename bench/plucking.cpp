@@ -32,7 +32,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 #include "platform/runner/finger.h"
 #include "screens/spa/spa_screen_playarea.h"
 

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "engine/allocator_tuning.h"
 #include "bench/goal.h"
 #include "engine/audio.h"
 #include "engine/canvas.h"
@@ -35,7 +34,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/desktop_host.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/tour.h"
 
 using namespace engine;
@@ -72,13 +71,9 @@ int run(bool budget) {
     std::filesystem::create_directories(root + "/data");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_Init(0);
-    SettingsStore::shared()->open(root + "/data");
-    TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
-    install_desktop_host(1.0f, nullptr);
-    Director::get().set_audio(std::make_unique<RecordingAudio>());
-
+    // As the program does: captures and pictures share the canvas.
     auto shots = SdlCanvas::headless(768, 1024);
-    Director::get().set_canvas(shots.get());  // as the program does: captures and pictures share it
+    launch_game(desktop_launch(nullptr, shots.get(), 1.0f, root + "/data", GLOWUP_ASSET_DIR));
     SdlCanvas* frames_canvas = budget ? shots.get() : nullptr;
     NullCanvas null_canvas;
 
@@ -94,9 +89,6 @@ int run(bool budget) {
         return ok;
     };
 
-    GameApp* app = glowup_native_entry();
-    app->init_surface_attributes();
-    app->did_finish_launching();
 
     std::vector<Frame> frames;
     size_t peak_rss = 0, decoded_at_peak = 0;
@@ -184,7 +176,6 @@ int run(bool budget) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::tune_allocator_for_pictures();  // as the program does
     const std::string mode = argc > 1 ? argv[1] : "budget";
     if (mode != "budget" && mode != "memory") {
         std::fprintf(stderr, "usage: bench_tour budget|memory\n");

@@ -35,7 +35,6 @@
 #include "app/screen.h"
 #include "bench/goal.h"
 #include "bench/memory_map.h"
-#include "engine/allocator_tuning.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -43,7 +42,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/tour.h"
 #include "screens/photo/photo_view_playarea.h"
 
@@ -73,9 +72,7 @@ struct Frame {
 
 class Window {
 public:
-    explicit Window(SDL_Window* w) : canvas_(SdlCanvas::for_window(w, false)) {
-        Director::get().set_canvas(canvas_.get());
-    }
+    explicit Window(SDL_Window* w) : canvas_(SdlCanvas::for_window(w, false)) {}
     bool ok() const { return canvas_ != nullptr; }
     // What the window's loop does after each step, the frame begun at `began`; `drawn` is when
     // the drawing was sent.
@@ -90,7 +87,7 @@ public:
         }
         between_frames(*canvas_, bench::now_s() - began);
     }
-    const SdlCanvas& canvas() const { return *canvas_; }
+    SdlCanvas& canvas() { return *canvas_; }
 
 private:
     std::unique_ptr<SdlCanvas> canvas_;
@@ -151,7 +148,6 @@ void report_captures(const std::vector<Capture>& captures, const std::vector<dou
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::tune_allocator_for_pictures();  // as the program's main() does
     set_stderr_logging(false);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode != "play" && mode != "capture") {
@@ -170,16 +166,11 @@ int main(int argc, char** argv) {
     }
     const std::string root = "/tmp/glowup_bench_window_" + std::to_string(getpid());
     std::filesystem::create_directories(root + "/data");
-    SettingsStore::shared()->open(root + "/data");
-    TextureCache::get().set_asset_dir(GLOWUP_ASSET_DIR);
-    SDL_Window* sdl_window = open_game_window(1.0f);
+    SDL_Window* sdl_window = open_game_window();
     if (!sdl_window) return 2;
     Window window(sdl_window);
     if (!window.ok()) return 2;
-
-    GameApp* app = glowup_native_entry();
-    app->init_surface_attributes();
-    app->did_finish_launching();
+    launch_game(desktop_launch(sdl_window, &window.canvas(), 1.0f, root + "/data", GLOWUP_ASSET_DIR));
 
     std::vector<Frame> frames;
     size_t peak_rss = 0, decoded_at_peak = 0, first_rss = 0;

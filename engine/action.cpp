@@ -290,7 +290,6 @@ ActionPtr scale_to(double d, float sx, float sy) { return std::make_unique<Scale
 ActionPtr rotate_to(double d, float deg) { return std::make_unique<RotateTo>(d, deg); }
 ActionPtr rotate_by(double d, float deg) { return std::make_unique<RotateBy>(d, deg); }
 ActionPtr fade_to(double d, uint8_t o) { return std::make_unique<FadeTo>(d, o); }
-ActionPtr fade_in(double d) { return std::make_unique<FadeTo>(d, 255); }
 ActionPtr fade_out(double d) { return std::make_unique<FadeTo>(d, 0); }
 ActionPtr delay(double d) { return std::make_unique<Delay>(d); }
 ActionPtr show() { return std::make_unique<Instant>([](Node* n) { n->set_visible(true); }); }

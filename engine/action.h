@@ -71,7 +71,6 @@ ActionPtr scale_to(double d, float sx, float sy);
 ActionPtr rotate_to(double d, float degrees);
 ActionPtr rotate_by(double d, float degrees);
 ActionPtr fade_to(double d, uint8_t opacity);
-ActionPtr fade_in(double d);
 ActionPtr fade_out(double d);
 ActionPtr delay(double d);
 ActionPtr show();

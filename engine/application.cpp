@@ -1,7 +1,5 @@
 #include "engine/application.h"
 
-#include "engine/device_language.h"
-
 namespace engine {
 
 namespace {
@@ -13,7 +11,5 @@ Application::~Application() {
     if (g_app == this) g_app = nullptr;
 }
 Application* Application::instance() { return g_app; }
-
-std::string Application::current_language_code() const { return device_language(); }
 
 }  // namespace engine

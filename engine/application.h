@@ -1,6 +1,5 @@
 #pragma once
 // The application base: the one object through which the engine hands control to the game.
-#include <string>
 
 namespace engine {
 
@@ -16,9 +15,6 @@ public:
     virtual bool did_finish_launching() = 0;
     virtual void did_enter_background() = 0;
     virtual void will_enter_foreground() = 0;
-
-    // The device language as a two-letter code.
-    std::string current_language_code() const;
 };
 
 }  // namespace engine

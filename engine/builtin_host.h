@@ -58,7 +58,5 @@ BuiltinHost* builtin_host();
 // jvalue helpers for host functions.
 inline jvalue host_float(float f) { jvalue v{}; v.f = f; return v; }
 inline jvalue host_bool(bool b) { jvalue v{}; v.z = b ? JNI_TRUE : JNI_FALSE; return v; }
-inline jvalue host_int(jint i) { jvalue v{}; v.i = i; return v; }
-inline jvalue host_long(jlong j) { jvalue v{}; v.j = j; return v; }
 
 }  // namespace engine

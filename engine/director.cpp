@@ -16,7 +16,7 @@ Director::Director() = default;
 
 void Director::set_view(std::unique_ptr<View> v) { view_ = std::move(v); }
 
-Size Director::win_size() const { return view_ ? view_->design_size() : Size{768, 1024}; }
+Size Director::win_size() const { return view_ ? view_->design_size() : Size{}; }
 
 Audio& Director::audio() {
     if (!audio_) audio_ = std::make_unique<RecordingAudio>();

@@ -28,7 +28,6 @@ public:
     // The design size (768 by 1024 once the game has set it), whatever the real window.
     Size win_size() const;
     void set_display_stats(bool on) { display_stats_ = on; }
-    bool display_stats() const { return display_stats_; }
     void set_animation_interval(double seconds) { interval_ = seconds; }
     double animation_interval() const { return interval_; }
 

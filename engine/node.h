@@ -94,7 +94,6 @@ public:
     void set_tag(int t) { tag_ = t; }
     // Layers and scenes are placed by their bottom-left corner; scale and rotation still pivot on
     // the anchor.
-    bool ignores_anchor_for_position() const { return ignore_anchor_; }
     void set_ignore_anchor_for_position(bool v) { ignore_anchor_ = v; }
 
     // --- space -------------------------------------------------------------------------------

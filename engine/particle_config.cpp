@@ -5,7 +5,6 @@
 #include "engine/texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <zlib.h>
 
 #include <algorithm>

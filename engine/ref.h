@@ -15,7 +15,6 @@ public:
     void retain() { ++refs_; }
     void release();
     Ref* autorelease();
-    int reference_count() const { return refs_; }
 
 protected:
     Ref() = default;

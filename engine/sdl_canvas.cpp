@@ -220,13 +220,6 @@ Vec2 SdlCanvas::to_pixels(Vec2 p) const {
     return {p.x * float(w) / design_.width, float(h) - p.y * float(h) / design_.height};
 }
 
-Vec2 SdlCanvas::to_design(Vec2 px) const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (w <= 0 || h <= 0) return {};
-    return {px.x * design_.width / float(w), (float(h) - px.y) * design_.height / float(h)};
-}
-
 SDL_Texture* SdlCanvas::texture_for(const Texture& tex) {
     auto& t = const_cast<Texture&>(tex);  // the upload is a cache; the picture does not change
     std::weak_ptr<const Texture> picture = tex.weak_from_this();

@@ -66,10 +66,8 @@ public:
     // pictures (the picture kept ready for a capture is made again); after a reset of the device,
     // every uploaded picture too (each is uploaded again when it is next drawn).
     void renderer_reset(bool device_lost);
-    // Design point to output pixel (for tests and the touch mapping of the window front-end).
+    // Design point to output pixel (tests; the front ends map pointers through the view).
     Vec2 to_pixels(Vec2 design) const;
-    // Output pixel to design point.
-    Vec2 to_design(Vec2 pixel) const;
 
     // On a GPU, upright and turned images wait until something else is drawn or the frame is
     // shown; then those that later opaque images cover completely are left out (the picture is
@@ -80,7 +78,6 @@ public:
         occlusion_culling_ = on;
         frames_until_culling_ = 0;
     }
-    bool occlusion_culling() const { return occlusion_culling_; }
     // Images left out since the canvas was last cleared.
     int images_left_out() const { return left_out_; }
     // Sends every waiting image to the renderer.

@@ -16,7 +16,6 @@ class View {
 public:
     explicit View(std::string name) : name_(std::move(name)) {}
     static void set_surface_attributes(const SurfaceAttributes& a) { attrs() = a; }
-    static const SurfaceAttributes& surface_attributes() { return attrs(); }
 
     const std::string& name() const { return name_; }
     // Real surface size in pixels.
@@ -27,9 +26,12 @@ public:
     Size design_size() const { return design_; }
     // Window pixels (origin top left, y down) to design points (origin bottom left, y up).
     Vec2 to_design(Vec2 px) const {
-        const float sx = frame_.width > 0 ? design_.width / frame_.width : 1;
-        const float sy = frame_.height > 0 ? design_.height / frame_.height : 1;
-        return {px.x * sx, design_.height - px.y * sy};
+        return from_surface({frame_.width > 0 ? px.x / frame_.width : 0, frame_.height > 0 ? px.y / frame_.height : 0});
+    }
+    // A point given as a fraction of the surface's width and height (0 to 1, origin top left, as
+    // touch screens report fingers) to design points.
+    Vec2 from_surface(Vec2 fraction) const {
+        return {fraction.x * design_.width, design_.height - fraction.y * design_.height};
     }
 
 private:
@@ -38,8 +40,10 @@ private:
         return a;
     }
     std::string name_;
-    Size frame_{768, 1024};
-    Size design_{768, 1024};
+    // The engine knows no game: nothing is mapped until the game sets its design resolution and
+    // the front end the surface's size.
+    Size frame_{};
+    Size design_{};
 };
 
 }  // namespace engine

@@ -22,10 +22,7 @@ void WindowEvents::take_window_size() {
 
 engine::Vec2 WindowEvents::design(float x, float y) const { return Director::get().view()->to_design({x, y}); }
 
-engine::Vec2 WindowEvents::finger_design(float x, float y) const {
-    const engine::Size frame = Director::get().view()->frame_size();
-    return design(x * frame.width, y * frame.height);
-}
+engine::Vec2 WindowEvents::finger_design(float x, float y) const { return Director::get().view()->from_surface({x, y}); }
 
 int WindowEvents::finger_touch(SDL_FingerID finger, bool starts) {
     for (const Finger& f : fingers_)

@@ -11,6 +11,7 @@
 #
 #   scripts/bench.sh              every goal
 #   scripts/bench.sh capture ...  only the goals named
+# GLOWUP_JOBS=N builds with N jobs (default: every core of the machine).
 # BENCH_REPS=N sets the repetitions per measurement (more: steadier, slower).
 # BENCH_CPUS=LIST runs every measurement on those cores only (taskset -c LIST), away from the
 # cores that other work on the machine keeps busy.
@@ -22,8 +23,7 @@ BUILD=${BENCH_BUILD_DIR:-build-bench}
 BIN="$BUILD/bench"
 LOGS="$BUILD/bench-logs"
 RESULTS="$LOGS/goals.txt"
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=${GLOWUP_JOBS:-$(nproc)}  # the cores this build may use
 export SDL_AUDIODRIVER=dummy
 
 ALL_GOALS=(engine-overhead peer-sprites core-update capture startup growth frame-budget memory web)

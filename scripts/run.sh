@@ -10,7 +10,7 @@ if [ "${1:-}" = "--web" ]; then
   exec python3 scripts/web-serve.py build-web/site "${2:-0}"
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${GLOWUP_JOBS:-$(nproc)}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/glowup "$@"
 else

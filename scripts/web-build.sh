@@ -4,8 +4,8 @@
 # scripts/web-deps.sh (built once from Debian's sources, kept in build-web/deps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# GLOWUP_JOBS=N sets the build's parallel jobs (the default: the cores, at most 8).
-if [ -n "${GLOWUP_JOBS:-}" ]; then jobs=$GLOWUP_JOBS; else jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8; fi
+# GLOWUP_JOBS=N sets the builds' parallel jobs (the default: the cores).
+jobs=${GLOWUP_JOBS:-$(nproc)}
 export GLOWUP_JOBS=$jobs
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -15,7 +15,7 @@ deps=$(cd "$build/deps" && pwd)
 src="$deps/src"
 prefix="$deps/prefix"
 mkdir -p "$src" "$prefix"
-if [ -n "${GLOWUP_JOBS:-}" ]; then jobs=$GLOWUP_JOBS; else jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8; fi
+jobs=${GLOWUP_JOBS:-$(nproc)}
 
 # Debian's emscripten runs its JavaScript helpers (acorn) with node; they live in Debian's node folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -13,7 +13,7 @@
 #include "engine/builtin_host.h"
 #include "engine/host_lookup.h"
 #include "engine/log.h"
-#include "platform/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 
 namespace {
 

@@ -100,7 +100,6 @@ TEST_F(HeadlessCanvas, DesignAreaCoversTheOutputWithTheOriginBottomLeft) {
     EXPECT_EQ(canvas_->pixel_height(), 1024);
     EXPECT_EQ(canvas_->to_pixels({0, 0}), Vec2(0, 1024));
     EXPECT_EQ(canvas_->to_pixels({768, 1024}), Vec2(768, 0));
-    EXPECT_EQ(canvas_->to_design({384, 0}), Vec2(384, 1024));
 
     auto half = SdlCanvas::headless(384, 256);
     ASSERT_TRUE(half);

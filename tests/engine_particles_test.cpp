@@ -20,6 +20,7 @@
 #include "engine/particle_emitter.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
+#include "engine_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -183,6 +184,7 @@ protected:
         set_stderr_logging(false);
         Random::shared().seed(20240611u);
         ParticleConfigCache::get().clear();
+        use_engine_test_view();
         dir_ = fs::temp_directory_path() / ("glowup_particles_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -860,6 +862,7 @@ TEST_F(ParticlesTest, AFrameOfEffectsStaysWithinTheFrameBudget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         d.reset();
+        use_engine_test_view();
         Scene* scene = Scene::create();
         d.run_with_scene(scene);
         const auto rows = base_rows({{"maxParticles", 2000}, {"emissionRate", 1e6}, {"particleLifespan", 100},
@@ -896,6 +899,7 @@ TEST_F(ParticlesTest, StockEffectsAreDrawnWhole) {
         if (entry.path().extension() != ".plist") continue;
         SCOPED_TRACE(entry.path().filename().string());
         d.reset();
+        use_engine_test_view();
         Scene* scene = Scene::create();
         d.run_with_scene(scene);
         std::vector<ParticleEmitter*> effects;

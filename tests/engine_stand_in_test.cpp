@@ -10,6 +10,7 @@
 #include "engine/render_target.h"
 #include "engine/sdl_canvas.h"
 #include "engine/stand_in.h"
+#include "engine_fixture.h"
 #include "stand_in_frames.h"
 
 using namespace engine;
@@ -61,6 +62,7 @@ class StandInTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         Director::get().reset();
+        use_engine_test_view();
         canvas_ = SdlCanvas::headless();
         ASSERT_TRUE(canvas_);
         Director::get().set_canvas(canvas_.get());

@@ -23,7 +23,8 @@
 #include "engine/sdl_canvas.h"
 #include "engine/stand_in.h"
 #include "engine/texture.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
+#include "engine_fixture.h"
 #include "stand_in_frames.h"
 
 using namespace engine;
@@ -294,6 +295,7 @@ TEST_F(GpuCanvas, AnOffscreenPictureReadsBackAsTheRenderersOwnReadBack) {
 // look, what the look itself draws (the window here is as big as the picture, pixel for pixel).
 TEST_F(GpuCanvas, APictureStandingInForTheLookDrawsTheSameFrame) {
     Director::get().reset();
+    use_engine_test_view();
     Director::get().set_canvas(gpu_.get());
     Scene* scene = Scene::create();
     Layer* root = Layer::create();

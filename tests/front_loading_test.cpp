@@ -9,7 +9,7 @@
 #include "app/scene_factories.h"
 #include "engine/builtin_host.h"
 #include "front_fixture.h"
-#include "platform/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 #include "screens/front/loading_screen.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/design_space.h"
 #include "app/globals.h"
 #include "app/screen.h"
 #include "engine/audio.h"
@@ -23,6 +24,7 @@ protected:
         using namespace engine;
         Director::get().reset();
         Director::get().set_view(std::make_unique<View>("test"));
+        Director::get().view()->set_design_resolution(kDesignSize, ResolutionPolicy::StretchToFill);
         auto audio = std::make_unique<RecordingAudio>();
         audio_ = audio.get();
         Director::get().set_audio(std::move(audio));

@@ -5,7 +5,8 @@
 #include "app/GameApp.h"
 #include "engine/sdl_canvas.h"
 #include "game_fixture.h"
-#include "platform/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/game_window.h"
 #include "platform/runner/monkey.h"
 
 class MonkeyTest : public GameTest {
@@ -25,15 +26,11 @@ protected:
 
     // As the program starts the game.
     void launch(float host_scale) {
-        install_desktop_host(host_scale, nullptr);
         engine::Director::get().reset();
         reset_globals();
-        app_.reset(glowup_native_entry());
-        app_->init_surface_attributes();
-        app_->did_finish_launching();
         // Small, but every picture the child brings about goes through it, as on the phone.
         if (!canvas_) canvas_ = engine::SdlCanvas::headless(192, 256);
-        engine::Director::get().set_canvas(canvas_.get());
+        app_.reset(launch_game(desktop_launch(nullptr, canvas_.get(), host_scale, data_dir, GLOWUP_ASSET_DIR)));
     }
     RunnerHooks hooks() {
         RunnerHooks h;

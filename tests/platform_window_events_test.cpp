@@ -36,8 +36,8 @@ protected:
     void SetUp() override {
         EngineStage::SetUp();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        engine::Director::get().set_view(std::make_unique<engine::View>("test"));
-        // Half the design size, so that every position is mapped, not passed through.
+        // The stage's design area of 768 by 1024 in a window of half its size, so that every
+        // position is mapped, not passed through.
         window = SDL_CreateWindow("events", 0, 0, 384, 512, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -18,6 +18,7 @@
 #include "engine/sdl_canvas.h"
 #include "engine/text_raster.h"
 #include "game_fixture.h"
+#include "platform/launch.h"
 #include "platform/runner/tour.h"
 
 namespace fs = std::filesystem;
@@ -118,14 +119,14 @@ protected:
         engine::TextureCache::get().clear();
         engine::ParticleConfigCache::get().clear();
         engine::close_fonts();
-        engine::TextureCache::get().set_asset_dir(asset_dir);
         auto audio = std::make_unique<NamingAudio>(engine::make_sdl_audio(asset_dir));
         audio_ = audio.get();
-        Director::get().set_audio(std::move(audio));
-        Director::get().set_canvas(canvas_.get());
-        app_.reset(glowup_native_entry());
-        app_->init_surface_attributes();
-        app_->did_finish_launching();
+        Launch launch;
+        launch.data_dir = data_dir;
+        launch.asset_dir = asset_dir;
+        launch.audio = std::move(audio);
+        launch.canvas = canvas_.get();
+        app_.reset(launch_game(std::move(launch)));
         RunnerHooks hooks;
         hooks.shot = [this](const std::string&) {
             canvas_->clear({0, 0, 0, 255});

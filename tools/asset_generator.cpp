@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -30,7 +31,7 @@ namespace {
 struct Options {
   std::string out, label_font, game_font;
   SoundTools sound;
-  unsigned jobs = 8;
+  unsigned jobs = 0;  // 0: GLOWUP_JOBS from the environment, else every core of the machine
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -126,7 +127,10 @@ int main(int argc, char** argv) {
       if (!error.empty()) failures.fetch_add(1);
     }
   };
-  unsigned jobs = std::max(1u, std::min(o.jobs, std::thread::hardware_concurrency()));
+  unsigned wanted = o.jobs;
+  if (const char* env = std::getenv("GLOWUP_JOBS"); wanted == 0 && env) wanted = unsigned(std::max(0, std::atoi(env)));
+  if (wanted == 0) wanted = std::thread::hardware_concurrency();
+  unsigned jobs = std::max(1u, wanted);
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < jobs; ++t) pool.emplace_back(worker);
   for (std::thread& t : pool) t.join();

@@ -3,13 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
 
 #include "app/GameApp.h"
 #include "app/design_space.h"
-#include "engine/allocator_tuning.h"
-#include "engine/audio.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
 #include "engine/file_reading.h"
@@ -19,9 +16,9 @@
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
 #include "engine/texture.h"
-#include "platform/desktop_host.h"
 #include "platform/fixed_step.h"
-#include "platform/game_window.h"
+#include "platform/desktop/game_window.h"
+#include "platform/launch.h"
 #include "platform/window_events.h"
 #include "platform/runner/monkey.h"
 #include "platform/runner/options.h"
@@ -54,12 +51,7 @@ void tell_first_frame() {
     std::fflush(stdout);
 }
 
-int run_headless(const Options& o, GameApp* app, ScriptLog* log) {
-    auto canvas = engine::SdlCanvas::headless(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
-    if (!canvas) {
-        std::fprintf(stderr, "glowup: no software renderer\n");
-        return 2;
-    }
+int run_headless(const Options& o, GameApp* app, engine::SdlCanvas* canvas, ScriptLog* log) {
     if (o.exit_after_first_frame) {
         Director::get().step(Director::get().animation_interval());
         canvas->clear({0, 0, 0, 255});
@@ -67,7 +59,6 @@ int run_headless(const Options& o, GameApp* app, ScriptLog* log) {
         tell_first_frame();
         return 0;
     }
-    Director::get().set_canvas(canvas.get());  // captures draw here too: one copy of every picture
     RunnerHooks hooks;
     hooks.shot = [&](const std::string& file) { return save_frame(*canvas, file); };
     hooks.background = [app] { app->did_enter_background(); };
@@ -102,16 +93,13 @@ int run_headless(const Options& o, GameApp* app, ScriptLog* log) {
     return r.status;
 }
 
-int run_window(const Options& o, GameApp* app, SDL_Window* window) {
-    auto canvas = engine::SdlCanvas::for_window(window, true);
-    if (!canvas) return 2;
-    Director::get().set_canvas(canvas.get());
+int run_window(const Options& o, GameApp* app, SDL_Window* window, engine::SdlCanvas* canvas) {
     Director& d = Director::get();
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     FixedStep clock(d.animation_interval());
     // The view maps the window's points (origin top left) onto the design area.
-    WindowEvents events(window, app, canvas.get());
+    WindowEvents events(window, app, canvas);
     while (!events.quit()) {
         events.poll();
         const bool minimized = events.in_background();
@@ -138,7 +126,6 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::tune_allocator_for_pictures();
     std::vector<std::string> args(argv + 1, argv + argc);
     const OptionsParse parsed = parse_options(args);
     if (!parsed.ok()) {
@@ -172,33 +159,34 @@ int main(int argc, char** argv) {
         for (const auto& [k, v] : stored) std::printf("%s=%d\n", k.c_str(), v);
         return 0;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(data, ec);
-    engine::SettingsStore::shared()->open(data);
 #ifdef __ANDROID__
     // The assets are inside the app's package: SDL's file streams read them from there.
     engine::set_package_opener([](const std::string& name) { return SDL_RWFromFile(name.c_str(), "rb"); });
-    engine::TextureCache::get().set_asset_dir(o.assets.empty() ? engine::kPackagedRoot : o.assets);
+    const std::string assets = o.assets.empty() ? engine::kPackagedRoot : o.assets;
 #else
-    engine::TextureCache::get().set_asset_dir(o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets);
+    const std::string assets = o.assets.empty() ? GLOWUP_ASSET_DIR : o.assets;
 #endif
 
+    SDL_Window* window = nullptr;
+    std::unique_ptr<engine::SdlCanvas> canvas;
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         if (SDL_Init(0) != 0) std::fprintf(stderr, "glowup: %s\n", SDL_GetError());
-        install_desktop_host(o.host_scale, nullptr);
-        Director::get().set_audio(std::make_unique<engine::RecordingAudio>());
+        // Captures draw here too: one copy of every picture.
+        canvas = engine::SdlCanvas::headless(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
+        if (!canvas) {
+            std::fprintf(stderr, "glowup: no software renderer\n");
+            return 2;
+        }
+    } else {
+        if (!(window = open_game_window())) return 2;
+        if (!(canvas = engine::SdlCanvas::for_window(window, true))) return 2;
     }
+    GameApp* app = launch_game(desktop_launch(window, canvas.get(), o.host_scale, data, assets));
 
-    SDL_Window* window = nullptr;
-    if (!o.headless && !(window = open_game_window(o.host_scale))) return 2;
-
-    GameApp* app = glowup_native_entry();
-    app->init_surface_attributes();
-    app->did_finish_launching();
-
-    const int status = o.headless ? run_headless(o, app, log.get()) : run_window(o, app, window);
+    const int status = o.headless ? run_headless(o, app, canvas.get(), log.get()) : run_window(o, app, window, canvas.get());
     Director::get().reset();
+    canvas.reset();
     engine::TextureCache::get().clear();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,6 +1,5 @@
 #pragma once
 // The headless runner's scripts: one command a line, '#' starts a comment.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/design_space.h"
 #include "app/screen.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
@@ -27,7 +27,7 @@
 #include "engine/random.h"
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
-#include "engine/texture.h"
+#include "platform/launch.h"
 #include "platform/web/deferred_audio.h"
 #include "platform/web/frame_clock.h"
 #include "platform/web/script_steps.h"
@@ -109,7 +109,8 @@ void step_one_frame() {
     console_log.frame_ended();
 }
 
-engine::Vec2 design_point(float nx, float ny) { return {nx * 768.0f, 1024.0f - ny * 1024.0f}; }
+// A finger or the mouse, as a fraction of the canvas's width and height, to the design area.
+engine::Vec2 design_point(float nx, float ny) { return Director::get().view()->from_surface({nx, ny}); }
 
 int touch_id_for(SDL_FingerID finger) {
     auto it = page->fingers.find(finger);
@@ -208,6 +209,7 @@ void draw() {
     page->canvas->clear({0, 0, 0, 255});
     Director::get().draw(*page->canvas);
     page->canvas->present();
+    frame_presented();
     if (!page->drew_first) {
         page->drew_first = true;
         glowup_js_first_frame();
@@ -276,8 +278,8 @@ void browser_frame() {
     const double start = emscripten_get_now();
     pump();
     run_frames(page->hidden ? 0 : page->clock.advance(start / 1000.0));
-    while (page->decoding_ahead && emscripten_get_now() - start < kDecodeBudgetMs) {
-        if (engine::TextureCache::get().decode_queued()) continue;
+    const double left_ms = kDecodeBudgetMs - (emscripten_get_now() - start);
+    if (page->decoding_ahead && page->drew_first && left_ms > 0 && !fetch_ahead_some(left_ms / 1000)) {
         page->decoding_ahead = false;
         engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
     }
@@ -379,8 +381,8 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (!on) return;
     page->cost_by_screen.clear();
     // As in play, where the pictures are decoded ahead while the loading screen shows.
-    engine::TextureCache::get().preload_folder();
-    while (engine::TextureCache::get().decode_queued()) {
+    start_fetching_ahead();
+    while (fetch_ahead_some(1.0)) {
     }
 }
 
@@ -413,9 +415,7 @@ int main(int argc, char** argv) {
     engine::set_stderr_logging(false);
     engine::add_log_sink([](std::string_view line) { console_log.write(line); });
 
-    engine::SettingsStore::shared()->open(kDataDir);
-    note_stored_files();
-    engine::TextureCache::get().set_asset_dir(kAssetDir);
+    note_stored_files();  // before the first run's keys are written
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -425,29 +425,31 @@ int main(int argc, char** argv) {
     }
     // The canvas's size comes from the page (the whole viewport); SDL gives it as many pixels as the
     // screen has under it, so the picture is sharp on high-density screens.
-    page->window = SDL_CreateWindow("Glowup", 0, 0, 768, 1024, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    page->window = SDL_CreateWindow("Glowup", 0, 0, static_cast<int>(kDesignSize.width),
+                                    static_cast<int>(kDesignSize.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!page->window) {
         engine::log("web: no canvas (%s)", SDL_GetError());
         return 1;
     }
     page->canvas = engine::SdlCanvas::for_window(page->window, false);
     if (!page->canvas) return 1;
-    Director::get().set_canvas(page->canvas.get());
 
-    const int offered = install_web_host();
-    engine::log("web: the page's host offers %d methods", offered);
+    Launch launch;
+    launch.data_dir = kDataDir;
+    launch.asset_dir = kAssetDir;
+    launch.install_host = [] {
+        const int offered = install_web_host();
+        engine::log("web: the page's host offers %d methods", offered);
+    };
     auto audio = std::make_unique<DeferredAudio>(kAssetDir);
     page->audio = audio.get();
-    Director::get().set_audio(std::move(audio));
-    // Pictures are decoded ahead between frames, while the loading screen plays.
-    if (!page->test) {
-        engine::TextureCache::get().preload_folder();
-        page->decoding_ahead = true;
-    }
-
-    page->app = glowup_native_entry();
-    page->app->init_surface_attributes();
-    page->app->did_finish_launching();
+    launch.audio = std::move(audio);
+    launch.canvas = page->canvas.get();
+    // Pictures are decoded ahead between frames, while the loading screen plays; in test mode the
+    // driver's steps decode what they draw.
+    launch.fetch = page->test ? PictureFetch::OnDemand : PictureFetch::AheadAfterFirstFrame;
+    page->decoding_ahead = !page->test;
+    page->app = launch_game(std::move(launch));
 
     if (page->test) draw();  // the loading screen at once; the test driver's steps move it on
     EM_ASM({ if (Module.glowupStarted) Module.glowupStarted(); });

@@ -1,7 +1,5 @@
 #include "screens/common/outfit_panel.h"
 
-#include <cstdio>
-
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"

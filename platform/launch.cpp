@@ -1,0 +1,60 @@
+#include "platform/launch.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/GameApp.h"
+#include "app/design_space.h"
+#include "engine/allocator_tuning.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/sdl_canvas.h"
+#include "engine/settings_store.h"
+#include "engine/texture.h"
+
+namespace {
+
+PictureFetch fetch_policy = PictureFetch::OnDemand;
+bool fetch_started = false;
+
+}  // namespace
+
+GameApp* launch_game(Launch launch) {
+    engine::tune_allocator_for_pictures();
+    std::error_code ec;
+    std::filesystem::create_directories(launch.data_dir, ec);
+    engine::SettingsStore::shared()->open(launch.data_dir);
+    engine::TextureCache::get().set_asset_dir(launch.asset_dir);
+    if (launch.install_host) launch.install_host();
+    engine::Director& director = engine::Director::get();
+    if (launch.audio) director.set_audio(std::move(launch.audio));
+    if (launch.canvas) {
+        launch.canvas->set_design_size(kDesignSize);
+        director.set_canvas(launch.canvas);
+    }
+    fetch_policy = launch.fetch;
+    fetch_started = false;
+
+    GameApp* app = glowup_native_entry();
+    app->init_surface_attributes();
+    app->did_finish_launching();
+    return app;
+}
+
+void frame_presented() {
+    if (fetch_started || fetch_policy != PictureFetch::AheadAfterFirstFrame) return;
+    start_fetching_ahead();
+}
+
+void start_fetching_ahead() {
+    fetch_started = true;
+    engine::TextureCache::get().decode_ahead_folder();
+}
+
+bool fetch_ahead_some(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        if (!engine::TextureCache::get().decode_queued()) return false;
+    } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds);
+    return true;
+}
