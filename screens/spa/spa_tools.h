@@ -108,6 +108,9 @@ struct Tool {
     Group group = Group::None;
     bool hits_with_in_hand = false;  // the shower's own image raises the drops, not its marker
     bool drops_rise_once = false;    // each drop rises once in the step; the step ends when all are up
+    // The work goes on after the move (drops shrink or rise, blemishes shrink, circles fade): a
+    // watch closes the step once it is done, finger down or lifted.
+    bool watched = false;
     Loop loop = {};
     Callback pickup_timer = nullptr;
     float pickup_delay = 0;
