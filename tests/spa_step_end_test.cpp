@@ -136,8 +136,10 @@ TEST_P(SpaTowelEnd, GivesTheStepItsWholeFeedback) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SpaTowelEnd,
-                         ::testing::Values(TowelEnd{3, TowelWay::RestedOnTheLastDrops, false},
+                         ::testing::Values(TowelEnd{3, TowelWay::WipedInTheDrag, false},
+                                           TowelEnd{3, TowelWay::RestedOnTheLastDrops, false},
                                            TowelEnd{3, TowelWay::TapOnceTheFaceIsDry, false},
+                                           TowelEnd{10, TowelWay::WipedInTheDrag, false},
                                            TowelEnd{10, TowelWay::TapOnceTheFaceIsDry, false},
                                            TowelEnd{17, TowelWay::WipedInTheDrag, false},
                                            TowelEnd{17, TowelWay::RestedOnTheLastDrops, false},
@@ -208,3 +210,20 @@ TEST_P(SpaLiftInTheLock, MovesTheStepOnWhenInputIsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpaLiftInTheLock, ::testing::Values(1, 3, 9, 11, 13),
                          [](const auto& info) { return "step_" + std::to_string(info.param); });
+
+// A step closed in the drag waits only for the end of its touch: a second finger on its icon
+// takes nothing, and that finger's lift moves the step on.
+TEST_P(SpaLiftInTheLock, AClosedStepsToolStaysHome) {
+    const int step = GetParam();
+    begin_at(step);
+    face_at(step);
+    ASSERT_TRUE(work_until_done(step));
+    for (int i = 0; i < 90 && !Screen::input_is_on(); ++i) move(finger);
+    ASSERT_TRUE(Screen::input_is_on());
+    Finger second(2, FrameClock{[this] { tick(); }, {}});
+    second.down(icon_point(plan(step).icon));
+    EXPECT_NE(spa->tool_using, step) << "the closed step's tool was taken again";
+    second.up();
+    EXPECT_EQ(spa->tool_needto_use, step + 1);
+    up();
+}

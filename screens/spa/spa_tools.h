@@ -35,7 +35,7 @@ struct Companion {
     engine::Vec2 follow{0, 0};   // offset from the finger during a move
     Place at_pickup;             // when the tool is taken
     Place at_end;                // when the touch ends
-    Place at_done;               // when the tool finishes its work during the drag
+    Place at_done;               // when the step is closed (its work done)
 };
 
 // What the tool does while it is dragged over the face.
@@ -71,7 +71,8 @@ struct End {
     Release releases = Always;        // when tool_using becomes 500
 };
 
-// The feedback when the tool finishes its work during the drag.
+// The feedback when the step is closed, whoever closes it: the drag, the touch's end, the watch
+// on work that outlasts the move, or the lotion's time.
 struct Done {
     bool returns_icon = true;
     bool stops_sounds = true;

@@ -17,7 +17,8 @@ bool spa_screen_playarea::on_touch_began(engine::Touch& t) {
 }
 
 void spa_screen_playarea::pick_up(Vec2 touch) {
-    if (tool_needto_use < 1 || tool_needto_use > spa::kSteps) return;
+    // A closed step waits only for the end of the touch that finished it: its tool stays home.
+    if (tool_needto_use < 1 || tool_needto_use > spa::kSteps || closed_step_ == tool_needto_use) return;
     const spa::Tool& tool = spa::tool(tool_needto_use);
     engine::Node* icon = node(tool.icon);
     if (!icon->bounding_box().contains(tool_panel->node_to_parent().inverse().apply(touch))) return;
@@ -123,7 +124,7 @@ void spa_screen_playarea::close_step(const spa::Tool& tool, bool with_sound) {
     if (d.stops_in_hand_actions) hand->stop_all_actions();
     if (d.stops_sounds) stop_sounds();
     tool_using = 500;
-    if (closed_step_ == tool.step) return;  // taken again after its close: only put away
+    if (closed_step_ == tool.step) return;  // closed already: only put away
     closed_step_ = tool.step;
     if (watched_step_ == tool.step) stop_watching();
     if (d.sound && with_sound) play(d.sound);
