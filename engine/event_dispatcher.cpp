@@ -75,10 +75,33 @@ std::vector<std::shared_ptr<TouchListener>> EventDispatcher::ordered_touch_liste
 
 bool EventDispatcher::holds_new_touches() const { return Director::get().time() < hold_until_; }
 
+void EventDispatcher::set_enabled(bool on) {
+    const bool coming_back = on && !enabled_;
+    enabled_ = on;
+    if (coming_back) deliver_lost();
+}
+
+void EventDispatcher::deliver_lost() {
+    const auto on_stage = ordered_touch_listeners();
+    for (auto& l : touch_)
+        if (std::find(on_stage.begin(), on_stage.end(), l) == on_stage.end()) l->lost_.clear();
+    for (auto& l : on_stage) {
+        while (!l->lost_.empty()) {
+            if (!enabled_) return;  // input went off again: the rest waits for the next return
+            Touch t = l->lost_.front();
+            l->lost_.erase(l->lost_.begin());
+            if (!l->removed_ && l->on_lost) l->on_lost(t);
+        }
+    }
+}
+
 void EventDispatcher::touch_began(int id, Vec2 p) {
     if (!enabled_) return;
     // A touch whose end was lost starts afresh.
-    for (auto& l : touch_) l->claimed_.erase(id);
+    for (auto& l : touch_) {
+        l->claimed_.erase(id);
+        std::erase_if(l->lost_, [id](const Touch& t) { return t.id == id; });
+    }
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), [id](auto& t) { return t.first == id; }), tracks_.end());
     // Held: the touch is not tracked, so its moves and end reach nobody either.
     if (holds_new_touches()) return;
@@ -95,7 +118,7 @@ void EventDispatcher::touch_began(int id, Vec2 p) {
 }
 
 void EventDispatcher::deliver(int id, Vec2 p, Phase phase) {
-    if (!enabled_) return;
+    if (!enabled_ && phase == Phase::Moved) return;
     Touch t{id, p, p, p};
     for (auto& tr : tracks_)
         if (tr.first == id) {
@@ -103,6 +126,13 @@ void EventDispatcher::deliver(int id, Vec2 p, Phase phase) {
             t.previous_location = tr.second.last;
             tr.second.last = p;
         }
+    if (!enabled_) {
+        // The end is not heard now; a listener holding the touch is told when input is back.
+        for (auto& l : touch_)
+            if (l->claimed_.erase(id) && !l->removed_) l->lost_.push_back(t);
+        tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), [id](auto& tr) { return tr.first == id; }), tracks_.end());
+        return;
+    }
     auto snapshot = touch_;
     for (auto& l : snapshot) {
         if (l->removed_ || !l->claimed_.count(id)) continue;
@@ -135,7 +165,10 @@ void EventDispatcher::key_released(Key k) {
 }
 
 void EventDispatcher::clear() {
-    for (auto& l : touch_) l->removed_ = true;
+    for (auto& l : touch_) {
+        l->removed_ = true;
+        l->lost_.clear();
+    }
     for (auto& l : keys_) l->removed_ = true;
     touch_.clear();
     keys_.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // One dispatcher of touches and keys for the whole app. Listeners are bound to nodes and asked in
 // scene-graph order: the node drawn on top first. While the dispatcher is disabled no touch and no
-// key reaches any listener, not even the end of a touch under way.
+// key reaches any listener, not even the end of a touch under way; a listener that asks for it
+// (on_lost) is told, once input is back, of the touches it held whose end came meanwhile.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
     std::function<void(Touch&)> on_moved;
     std::function<void(Touch&)> on_ended;
     std::function<void(Touch&)> on_cancelled;
+    // A touch it held ended while input was off: called when input is back, where the touch ended.
+    std::function<void(Touch&)> on_lost;
     bool swallow = false;  // a claimed touch goes to no listener below
     bool enabled = true;
     Node* node() const { return node_; }
@@ -38,6 +41,7 @@ private:
     Node* node_ = nullptr;
     bool removed_ = false;
     std::set<int> claimed_;
+    std::vector<Touch> lost_;  // held touches that ended while input was off
 };
 
 class KeyListener {
@@ -60,7 +64,8 @@ public:
     void remove_listener(const std::shared_ptr<KeyListener>& l);
     void remove_listeners_of(Node* node);
 
-    void set_enabled(bool on) { enabled_ = on; }
+    // Turning input on tells the listeners on stage of the touches they lost meanwhile.
+    void set_enabled(bool on);
     bool is_enabled() const { return enabled_; }
 
     // Touches that begin before `time` (the director's game time) are dropped whole: no listener
@@ -84,6 +89,7 @@ private:
     // What became of a touch after it began.
     enum class Phase { Moved, Ended, Cancelled };
     void deliver(int id, Vec2 p, Phase phase);
+    void deliver_lost();
 
     bool enabled_ = true;
     double hold_until_ = 0;

@@ -38,6 +38,10 @@ std::shared_ptr<TouchListener> Layer::add_touch_listener() {
         on_touch_ended(in);
     };
     l->on_cancelled = l->on_ended;
+    l->on_lost = [this, local](Touch& t) {
+        Touch in = local(t);
+        on_touch_lost(in);
+    };
     return Director::get().dispatcher().add_touch_listener(this, l);
 }
 

@@ -25,6 +25,8 @@ public:
     virtual bool on_touch_began(Touch&) { return false; }
     virtual void on_touch_moved(Touch&) {}
     virtual void on_touch_ended(Touch&) {}
+    // A touch whose end came while input was off, told when input is back; by default nothing.
+    virtual void on_touch_lost(Touch&) {}
     virtual void on_key_released(Key) {}
 
     void cleanup() override;

@@ -14,7 +14,14 @@ public:
     void on_touch_moved(Touch&) override { ++moved; }
     void on_touch_ended(Touch&) override { ++ended; }
     void on_key_released(Key k) override { if (k == Key::Back) ++backs; }
-    int began = 0, moved = 0, ended = 0, backs = 0;
+    void on_touch_lost(Touch& t) override {
+        ++lost;
+        lost_at = t.location;
+        if (off_again_when_told) Director::get().dispatcher().set_enabled(false);
+    }
+    int began = 0, moved = 0, ended = 0, backs = 0, lost = 0;
+    Vec2 lost_at{0, 0};
+    bool off_again_when_told = false;
 };
 }  // namespace
 
@@ -56,6 +63,51 @@ TEST_F(Input, DisabledDispatcherDropsTheEndOfATouchUnderWay) {
     tap({10, 10});
     EXPECT_EQ(screen->began, 2);
     EXPECT_EQ(screen->ended, 1);
+}
+
+// The end of a touch the layer held, lost while input was off, is told to it once when input is
+// back, where the finger lifted; a touch that began while input was off was never held.
+TEST_F(Input, ALostEndIsToldOnceWhenInputIsBack) {
+    input().touch_began(1, {10, 10});
+    input().set_enabled(false);
+    input().touch_began(2, {30, 30});
+    input().touch_ended(1, {14, 16});
+    input().touch_ended(2, {30, 30});
+    EXPECT_EQ(screen->lost, 0);
+    input().set_enabled(true);
+    EXPECT_EQ(screen->lost, 1);
+    EXPECT_EQ(screen->lost_at, (Vec2{14, 16}));
+    EXPECT_EQ(screen->ended, 0);
+    input().set_enabled(false);
+    input().set_enabled(true);
+    EXPECT_EQ(screen->lost, 1);
+}
+
+// Told of its lost ends, a layer that turns input off again keeps the rest for the next return;
+// a layer no longer on the stage is told nothing.
+TEST_F(Input, LostEndsWaitWhileInputGoesOffAgainAndDieWithTheStage) {
+    input().touch_began(1, {10, 10});
+    input().touch_began(2, {20, 20});
+    input().set_enabled(false);
+    input().touch_ended(1, {10, 10});
+    input().touch_cancelled(2, {20, 20});
+    screen->off_again_when_told = true;
+    input().set_enabled(true);
+    EXPECT_EQ(screen->lost, 1);
+    EXPECT_FALSE(input().is_enabled());
+    screen->off_again_when_told = false;
+    input().set_enabled(true);
+    EXPECT_EQ(screen->lost, 2);
+
+    input().touch_began(3, {10, 10});
+    input().set_enabled(false);
+    input().touch_ended(3, {10, 10});
+    screen->retain();
+    screen->remove_from_parent();
+    input().set_enabled(true);
+    EXPECT_EQ(screen->lost, 2);
+    screen->release();
+    screen = nullptr;
 }
 
 TEST_F(Input, MenuAboveTheScreensListenerTakesTheTouch) {

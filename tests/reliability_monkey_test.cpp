@@ -81,10 +81,30 @@ const Planted kPlanted[] = {
          engine::Director::get().step_frames(1);
          auto* s = dynamic_cast<spa_screen_playarea*>(running_screen());
          ASSERT_NE(s, nullptr);
-         s->tool_needto_use = 3;  // the towel's step done, and the panel left on its page
-         s->schedule_once("planted", [s](float) { s->tool_needto_use = 4; }, 0.05f);
+         s->tool_needto_use = 3;  // the towel's step done, with its burst and sound, and the panel left on its page
+         s->schedule_once("planted", [s](float) {
+             s->complition_particle();
+             engine::Director::get().audio().play_effect("nice1.mp3", false);
+             s->tool_needto_use = 4;
+         }, 0.05f);
      },
      "the tool of spa step 4 is out of view 1.0 s after input came back"},
+    {"a_spa_tool_left_on_the_face",
+     [] {
+         engine::Director::get().replace_scene(make_spa_scene());
+         engine::Director::get().step_frames(1);
+         auto* s = dynamic_cast<spa_screen_playarea*>(running_screen());
+         ASSERT_NE(s, nullptr);
+         s->shower_use->set_position(s->character->position());  // as a lift never heard leaves it
+     },
+     "the tool of spa step 2 stays on the face with no finger down"},
+    {"a_tool_loop_left_playing",
+     [] {
+         engine::Director::get().replace_scene(make_spa_scene());
+         engine::Director::get().step_frames(1);
+         engine::Director::get().audio().play_effect("towel_playing.mp3", true);
+     },
+     "\"towel_playing.mp3\" plays on with no finger down"},
     {"a_host_scale_that_pins_the_main_menu", [] { scale_view = 1e30f; }, "aimed play did not reach", 700},
 };
 

@@ -117,6 +117,7 @@ TEST_F(SpaTest, TowelOverAGoneDropStartsAnotherWipeWithNoChange) {
     begin_at(3);
     engine::Node* d = spa->water_drops[4];
     d->set_scale(1.0f);
+    spa->water_drops[0]->set_scale(1.0f);  // far from it, still to wipe: the step goes on
     take(3);
     glide(d->position(), 4);
     wait(0.6);
@@ -276,27 +277,6 @@ TEST_F(SpaTest, RisingDropsFinishTheirStepHoweverTheToolIsMoved) {
             up();
         });
     }
-}
-
-// The third shower finished its step while the finger held it, and the lift fell in the
-// completion's lock: the step still waits for a touch's end. A child who takes the shower again
-// and moves it finishes the step in the drag, with its cue, and the next lift moves on.
-TEST_F(SpaTest, TheThirdShowerTakenAgainAfterAnUnheardLiftFinishesItsStep) {
-    begin_at(9);
-    const Vec2 offset = take(9);
-    for (int i = 0; i < 60 * 8 && spa->tool_using == 9; ++i) glide(spa->water_drops[i % 10]->position() - offset, 2);
-    ASSERT_EQ(spa->tool_using, 500) << "the drops never finished the step";
-    ASSERT_FALSE(Screen::input_is_on()) << "the completion locks input";
-    up();  // unheard
-    ASSERT_EQ(spa->tool_needto_use, 9);
-    for (int i = 0; i < 3 * 60 && !Screen::input_is_on(); ++i) tick();
-    const int cues = audio().effects_played("cool.mp3");
-    take(9);
-    for (int i = 0; i < 10 && spa->tool_using == 9; ++i) move(finger + Vec2{i % 2 ? 3.0f : -3.0f, 0});
-    EXPECT_EQ(spa->tool_using, 500) << "the drag did not finish the step";
-    EXPECT_EQ(audio().effects_played("cool.mp3"), cues + 1);
-    hold_until_input_back_then_lift();
-    EXPECT_EQ(spa->tool_needto_use, 10);
 }
 
 // Every drop rises once in the steamer's step: moves after the drops are up leave nothing waiting

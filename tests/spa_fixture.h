@@ -107,6 +107,14 @@ protected:
         spa->tool_panel->set_position(-768.0f * static_cast<float>(plan(step).page), 10);
     }
 
+    // The face as the step before leaves it for `step`: the mask to wash off, the drops to wipe.
+    void face_at(int step) {
+        if (step == 2) spa->face_mask->set_opacity(255);
+        if (step == 5) spa->face_mask_2->set_opacity(255);
+        if (step == 3 || step == 6 || step == 10 || step == 17)
+            for (engine::Node* d : spa->water_drops) d->set_scale(1.0f);
+    }
+
     // Takes the step's tool and makes a first move so that the tool is under the finger; returns
     // the offset from the finger to the tool's working spot.
     engine::Vec2 take(int step) {

@@ -128,19 +128,6 @@ TEST_F(SpaTest, EveryTouchEndDuringTheLotionPraisesAgain) {
     EXPECT_GT(spa->tweezers_icon->running_action_count(), 0);
 }
 
-TEST_F(SpaTest, LiftingTheFinishingFingerInsideTheLockWaitsForTheNextTouch) {
-    ASSERT_TRUE(work_until_done(1));
-    EXPECT_FALSE(Screen::input_is_on());
-    up();  // lost: input is off
-    EXPECT_EQ(spa->tool_needto_use, 1);
-    wait(1.0);
-    ASSERT_TRUE(Screen::input_is_on());
-    EXPECT_EQ(spa->tool_needto_use, 1);
-    tap_at(away());
-    EXPECT_EQ(spa->tool_needto_use, 2);
-    EXPECT_EQ(audio().effects_played("ohwow.mp3"), 2);  // the finish, and the advance
-}
-
 TEST_F(SpaTest, LiftingTheFinishingFingerAfterTheLockAdvancesAtOnce) {
     ASSERT_TRUE(work_until_done(1));
     hold_until_input_back_then_lift();

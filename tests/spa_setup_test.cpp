@@ -192,6 +192,7 @@ TEST_F(SpaPageTest, ArrivingEarlyAtAPageMakesItsFirstToolsPulse) {
             log.clear();
             spa->panel_page = a.page - 1;
             spa->tool_needto_use = step;
+            face_at(step);  // the press's touch end, heard once input is back, finds the step to do
             press_next();
             for (auto icon : a.pulses) EXPECT_EQ((spa->*icon)->running_action_count() > 0, step == a.step);
             EXPECT_EQ(log.count("CHARTBOOST FULLAD CALLED"), a.advert && step == a.step ? 1 : 0);

@@ -31,18 +31,25 @@ void Finger::wait(double seconds) { frames(frames_for(seconds)); }
 
 void Finger::touch(Vec2 p) {
     at_ = p;
+    down_ = true;
     input().touch_began(id_, p);
 }
 void Finger::slide(Vec2 p) {
     at_ = p;
     input().touch_moved(id_, p);
 }
-void Finger::lift() { input().touch_ended(id_, at_); }
+void Finger::lift() {
+    down_ = false;
+    input().touch_ended(id_, at_);
+}
 void Finger::lift_at(Vec2 p) {
     at_ = p;
     lift();
 }
-void Finger::cancel() { input().touch_cancelled(id_, at_); }
+void Finger::cancel() {
+    down_ = false;
+    input().touch_cancelled(id_, at_);
+}
 
 void Finger::down(Vec2 p) {
     touch(p);

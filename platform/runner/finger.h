@@ -53,6 +53,8 @@ public:
 
     const engine::Vec2& at() const { return at_; }
     int id() const { return id_; }
+    // Between its touch and its lift (or cancel).
+    bool is_down() const { return down_; }
 
     // Where the player sees a node: its content box on the screen, and the middle of it.
     static engine::Rect seen_box(const engine::Node* n);
@@ -64,4 +66,5 @@ private:
     int id_;
     FrameClock clock_;
     engine::Vec2 at_{0, 0};
+    bool down_ = false;
 };

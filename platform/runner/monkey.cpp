@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/screen.h"
+#include "engine/audio.h"
 #include "engine/button_menu.h"
 #include "engine/canvas.h"
 #include "engine/director.h"
@@ -21,6 +22,7 @@
 #include "engine/settings_store.h"
 #include "platform/runner/finger.h"
 #include "screens/dressup/dressup_playarea.h"
+#include "screens/front/settings_panel.h"
 #include "screens/makeup/makeup_playarea.h"
 #include "screens/photo/photo_view_playarea.h"
 #include "screens/spa/spa_screen_playarea.h"
@@ -38,6 +40,8 @@ constexpr double kLongestInputOff = 2.0;
 constexpr size_t kEventsKept = 24;  // told with a failure
 // Once input is back after a finished spa step, the next tool is in view this soon.
 constexpr double kToolInViewAfter = 1.0;
+// A spa step whose work is done is closed, with its feedback, this soon (game time).
+constexpr double kStepClosedWithin = 1.5;
 // An activity not seen for this long (game time) is where the monkey's aimed play goes next.
 constexpr double kActivityOverdue = 300;
 // How often a scripted hand takes over: one event in so many on the spa, on the photo view.
@@ -64,6 +68,39 @@ int weight_of(const engine::Rect& box, bool button) {
     const float area = box.size.width * box.size.height;
     if (area > kWidth * kHeight / 4) return 1;
     return (area > 200 * 200 ? 3 : 6) + (button ? 2 : 0);
+}
+
+// The buttons a second finger may press: enabled, in their enabled menus, on the screen.
+void collect_buttons(Node* n, std::vector<Vec2>& out) {
+    if (!n->visible()) return;
+    if (auto* b = dynamic_cast<engine::ImageButton*>(n)) {
+        auto* menu = dynamic_cast<engine::ButtonMenu*>(b->parent());
+        const engine::Rect box = Finger::seen_box(b);
+        if (menu && menu->visible() && menu->is_enabled() && b->is_enabled() && on_screen(box)) out.push_back(middle(box));
+        return;
+    }
+    for (Node* c : n->children()) collect_buttons(c, out);
+}
+
+// What a spa step shows when it is closed: its burst and its sound, as the tools' table gives
+// them. Only the steps whose work is on the face (not the slices', not the lotion's).
+bool closes_on_the_face(int step) {
+    if (step < 1 || step > spa::kSteps) return false;
+    const spa::Goal g = spa::tool(step).end.goal;
+    return g != spa::Goal::None && g != spa::Goal::SlicePlaced;
+}
+int step_sounds(const engine::RecordingAudio& a, int step) {
+    const spa::Tool& t = spa::tool(step);
+    int n = t.done.sound ? a.effects_played(t.done.sound) : 0;
+    if (t.end.success_sound && (!t.done.sound || std::string_view(t.end.success_sound) != t.done.sound))
+        n += a.effects_played(t.end.success_sound);
+    return n;
+}
+int bursts(const engine::RecordingAudio& a) { return a.effects_played("Particle_sound.mp3"); }
+bool is_tool_loop(const std::string& file) {
+    for (const spa::Tool* t = spa::tools_begin(); t != spa::tools_end(); ++t)
+        if (t->loop.file && file == t->loop.file) return true;
+    return false;
 }
 
 void collect(Node* n, std::vector<Target>& out) {
@@ -202,7 +239,8 @@ private:
         if (spa && kind < 30 && spa->tool_needto_use >= 1 && spa->tool_needto_use <= spa::kSteps) treat(*spa);
         else if (kind < 50) tap(1, somewhere());
         else if (kind < 75) drag();
-        else if (kind < 83) two_fingers();
+        else if (kind < 79) two_fingers();
+        else if (kind < 83) drag_and_press();
         else if (kind < 90) long_press();
         else if (kind < 94) back();
         else if (kind < 97) away();
@@ -238,7 +276,8 @@ private:
                 const int odd = pick(0, 59);
                 if (odd == 0) away();  // the phone rings mid-drag
                 else if (odd == 1) back();
-                else if (odd < 6) tap(2, somewhere());  // another finger meanwhile
+                else if (odd < 4) tap(2, somewhere());  // another finger meanwhile
+            else if (odd < 6) press_with_second_finger(one_, p);
             }
         }
         if (pick(0, 15) == 0) one_.cancel();
@@ -259,8 +298,13 @@ private:
         note("treat step " + std::to_string(spa.tool_needto_use) + " from " + at(from));
         one_.down(from);
         Vec2 p = from;
-        const int moves = pick(60, 400);
+        int moves = pick(60, 400);
+        const int second_at = pick(0, 4) == 0 ? pick(0, moves) : -1;  // a second finger on a button
         for (int i = 0; i < moves && r_.ok() && running_screen() == &spa; ++i) {
+            if (second_at >= 0 && i >= second_at && i < second_at + 7) {
+                press_with_second_finger(one_, p);
+                break;
+            }
             Node* spot = spots[static_cast<size_t>(pick(0, static_cast<int>(spots.size()) - 1))];
             if (!spot) continue;
             const Vec2 goal = Finger::seen_position(spot) - follow;
@@ -271,6 +315,44 @@ private:
             i += 6;
         }
         one_.up();
+    }
+
+    // A button for a second finger (the video's, the settings'), or null.
+    bool button_point(Vec2& at) {
+        std::vector<Vec2> buttons;
+        if (engine::Scene* s = Director::get().running_scene()) collect_buttons(s, buttons);
+        if (buttons.empty()) return false;
+        at = buttons[static_cast<size_t>(pick(0, static_cast<int>(buttons.size()) - 1))] + Vec2{pickf(-4, 4), pickf(-4, 4)};
+        return true;
+    }
+    // A second finger presses a button while the first is down; the first goes on a little and
+    // lifts, often inside the pause the button brings.
+    void press_with_second_finger(Finger& first, Vec2& p) {
+        Vec2 b;
+        if (!button_point(b)) return;
+        note("second finger on the button at " + at(b));
+        two_.tap(b, pick(0, 4));
+        const int more = pick(0, 3) ? pick(0, 40) : pick(40, 120);
+        for (int i = 0; i < more && r_.ok(); ++i) {
+            p = p + Vec2{pickf(-3, 3), pickf(-3, 3)};
+            first.move(p);
+        }
+    }
+    // The first finger drags; a second finger presses a button on the way.
+    void drag_and_press() {
+        Vec2 p = somewhere();
+        const Vec2 to = somewhere();
+        const int n = pick(4, 60);
+        note("drag " + at(p) + " -> " + at(to) + " with a second finger on a button");
+        one_.down(p);
+        const Vec2 from = p;
+        for (int i = 1; i <= n && r_.ok(); ++i) {
+            p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(n));
+            one_.move(p);
+        }
+        press_with_second_finger(one_, p);
+        one_.lift();
+        frame();
     }
 
     // Two fingers at once: down together or one after the other, lifted in either order.
@@ -340,6 +422,8 @@ private:
             ++visit_;
             spa_step_ = -1;
             tool_check_ = false;
+            closing_ = {};
+            fan_checked_ = false;
         }
         if (!d.is_animating()) return;
         ++r_.seen[screen->type_name()];
@@ -381,6 +465,8 @@ private:
             }
             spa_step_ = spa->tool_needto_use;
             check_tool_in_view(d, *spa);
+            check_steps_close(d, *spa);
+            check_nothing_half_held(d, *spa);
             r_.deepest_spa_step = std::max(r_.deepest_spa_step, spa_step_);
         }
         const std::string bad = bad_keys(engine::SettingsStore::shared()->values());
@@ -402,6 +488,60 @@ private:
         if (spa.tool_needto_use > spa::kSteps || spa_tool_in_view(spa, true)) return;
         fail("the tool of spa step " + std::to_string(spa.tool_needto_use) + " is out of view " + std::to_string(kToolInViewAfter).substr(0, 3) +
              " s after input came back (panel at x " + std::to_string(static_cast<int>(spa.tool_panel->position().x)) + ")");
+    }
+
+    bool a_finger_is_down() const { return one_.is_down() || two_.is_down() || is_down(); }
+
+    // A spa step whose work is done is closed within kStepClosedWithin of game time, whatever the
+    // fingers did: its tool put home, its burst and sound given, and, once no finger is down and
+    // input is on, the step moved on; a step that moves on has had its feedback; the treatment's
+    // end shows the settings fan open.
+    void check_steps_close(Director& d, spa_screen_playarea& spa) {
+        auto* a = dynamic_cast<engine::RecordingAudio*>(&d.audio());
+        if (!a) return;
+        const int step = spa.tool_needto_use;
+        auto missing = [&](int s) -> std::string {
+            if (!closes_on_the_face(s)) return "";
+            const spa::Tool& t = spa::tool(s);
+            if (t.done.burst && bursts(*a) <= closing_.bursts) return "burst";
+            if ((t.done.sound || t.end.success_sound) && step_sounds(*a, s) <= closing_.sounds) return "sound";
+            return "";
+        };
+        // The end of the treatment: its close shows the fan open.
+        if (!fan_checked_ && closing_.step == spa::kSteps && (step > spa::kSteps || bursts(*a) > closing_.bursts)) {
+            fan_checked_ = true;
+            for (Node* c : spa.children())
+                if (auto* panel = dynamic_cast<SettingsPanel*>(c); panel && !panel->is_open)
+                    return fail("the settings fan is not open at the end of the spa's treatment");
+        }
+        if (step != closing_.step) {
+            const std::string gone = closing_.step >= 1 && step > closing_.step ? missing(closing_.step) : "";
+            if (!gone.empty()) return fail("spa step " + std::to_string(closing_.step) + " moved on without its " + gone);
+            closing_ = {step, bursts(*a), step >= 1 && step <= spa::kSteps ? step_sounds(*a, step) : 0, -1};
+        }
+        if (!closes_on_the_face(step) || !spa_work_done(spa)) {
+            closing_.done_since = -1;
+            return;
+        }
+        if (closing_.done_since < 0) closing_.done_since = d.time();
+        if (d.time() - closing_.done_since < kStepClosedWithin - kFrame / 2) return;
+        const std::string head = "spa step " + std::to_string(step) + ": its work is done and ";
+        const std::string within = " " + std::to_string(kStepClosedWithin).substr(0, 3) + " s later";
+        if (spa.tool_using == step) return fail(head + "its tool is still in hand" + within);
+        const std::string no = missing(step);
+        if (!no.empty()) return fail(head + "no " + no + within);
+        if (d.dispatcher().is_enabled() && !a_finger_is_down()) fail(head + "the step is still open" + within + ", no finger down");
+    }
+
+    // With input on and no finger down, no tool is on the face and no tool's loop plays.
+    void check_nothing_half_held(Director& d, spa_screen_playarea& spa) {
+        if (!d.dispatcher().is_enabled() || a_finger_is_down()) return;
+        for (const spa::Tool* t = spa::tools_begin(); t != spa::tools_end(); ++t)
+            if (Node* hand = spa.node(t->in_hand); hand && hand->visible() && in_window(Finger::seen_position(hand)))
+                return fail("the tool of spa step " + std::to_string(t->step) + " stays on the face with no finger down");
+        if (auto* a = dynamic_cast<engine::RecordingAudio*>(&d.audio()))
+            for (const std::string& loop : a->loops_playing())
+                if (is_tool_loop(loop)) return fail("\"" + loop + "\" plays on with no finger down");
     }
 
     // Keys and values the game never writes.
@@ -443,6 +583,14 @@ private:
     double off_since_ = -1;
     Finger one_, two_;
     bool tool_check_ = false;     // a spa step was done: its next tool is yet to be looked for
+    // The spa step on stage: the bursts and its sounds played when it began, and since when its
+    // work is done (-1: not done).
+    struct Closing {
+        int step = -1;
+        int bursts = 0, sounds = 0;
+        double done_since = -1;
+    } closing_;
+    bool fan_checked_ = false;  // the treatment's end was seen, with the fan
     double input_on_since_ = -1;  // since when input is on again after it
     double activity_seen_at_[kActivities];  // game time each activity was last on stage
     CaptureWatch captures_;

@@ -1,12 +1,16 @@
 #pragma once
 // The monkey: a child let loose on the running game. Seeded random taps, drags, two-finger taps,
-// back keys and trips to the background, mostly aimed at what is on the screen (buttons,
+// a second finger on a button while the first drags, back keys and trips to the background, mostly aimed at what is on the screen (buttons,
 // thumbnails, tools), with the game's promises checked after every frame:
 //   - input is never off for more than 2.0 s of game time;
 //   - makeup and dress-up have at most one category open;
 //   - the spa's next step never goes back during one visit of the spa;
 //   - a short while (1.0 s) after input is back from a finished spa step, the next step's tool is
 //     on the visible page of the panel (or the treatment is over);
+//   - a spa step whose work is done on the face is closed within 1.5 s of game time, whatever the
+//     fingers did: its tool home, its burst and sound given, and the step moved on once no finger
+//     is down; a step never moves on without its feedback; the fan is open at the treatment's end;
+//   - with input on and no finger down, no spa tool is on the face and no tool's loop plays;
 //   - every saved "Image_Save.png" shows the look alone, never the completion popup, and every
 //     capture is one the watch saw coming;
 //   - the stored keys hold only what the game writes ("temp2" and "temp" 1, "set_language" 1 to

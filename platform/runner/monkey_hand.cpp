@@ -59,6 +59,19 @@ bool close_settings(Hand& f, Node* screen) {
     return false;
 }
 
+// A closed settings fan opened; true when there was one to open.
+bool open_settings(Hand& f, Node* screen) {
+    for (Node* c : screen->children()) {
+        auto* panel = dynamic_cast<SettingsPanel*>(c);
+        if (!panel || panel->is_open || !panel->setting_item) continue;
+        f.note("hand: open the settings");
+        f.tap(Finger::seen_at(panel->setting_item));
+        f.wait(1.0);
+        return true;
+    }
+    return false;
+}
+
 // --- the spa --------------------------------------------------------------------------------
 
 using Spa = spa_screen_playarea;
@@ -156,6 +169,8 @@ std::string finish_spa(Hand& f, Spa& s) {
     const double start = now();
     auto here = [&] { return !f.broken() && running_screen() == &s; };
     f.note("hand: the spa from step " + std::to_string(from));
+    // Now and then a child opens the settings fan before the last towel, and leaves it open.
+    bool fan_left_open = false;
     while (here() && s.tool_needto_use >= 1 && s.tool_needto_use <= spa::kSteps) {
         if (now() - start > kSpaHandSeconds)
             return "the hand could not finish the spa within " + number(kSpaHandSeconds) + " s (from step " + std::to_string(from) +
@@ -165,7 +180,11 @@ std::string finish_spa(Hand& f, Spa& s) {
             f.frame();
             continue;
         }
-        if (close_settings(f, &s)) continue;
+        if (s.tool_needto_use == spa::kSteps && !fan_left_open && f.pick(0, 1) == 0) {
+            fan_left_open = true;
+            if (open_settings(f, &s)) continue;
+        }
+        if (!fan_left_open && close_settings(f, &s)) continue;
         if (!spa_tool_in_view(s)) {
             // A step done in a drag whose end went unheard (input was off) waits for a touch's
             // end, with the panel already on the next tool: a tap on the face gives it one.

@@ -107,6 +107,31 @@ bool spa_tool_in_view(spa_screen_playarea& spa, bool or_next) {
     return in_window(icon_home(spa)) || (or_next && step < spa::kSteps && in_window(icon_home(spa, step + 1)));
 }
 
+bool spa_work_done(spa_screen_playarea& spa) {
+    const int step = spa.tool_needto_use;
+    if (step < 1 || step > spa::kSteps) return false;
+    const spa::Tool& tool = spa::tool(step);
+    auto all_at = [](engine::Node* const* nodes, int n, float s) {
+        for (int i = 0; i < n; ++i)
+            if (nodes[i]->scale() != s) return false;
+        return true;
+    };
+    engine::Node* mask = spa.node(tool.end.goal_node);
+    switch (tool.end.goal) {
+        case spa::Goal::MaskFull: return mask->opacity() == 255;
+        case spa::Goal::MaskClear: return mask->opacity() == 0;
+        case spa::Goal::DropsShown: return all_at(spa.water_drops, 10, 1.0f);
+        case spa::Goal::DropsGone: return all_at(spa.water_drops, 10, 0.0f);
+        case spa::Goal::PimplesGone: return all_at(spa.pimples, 6, 0.0f);
+        case spa::Goal::MarksGone: return all_at(spa.pimple_dots, 6, 0.0f);
+        case spa::Goal::HairsGone: return all_at(spa.eyebrow_hairs, 6, 0.0f);
+        case spa::Goal::DarkGone: return spa.left_dark_part->scale() == 0.0f && spa.right_dark_part->scale() == 0.0f;
+        case spa::Goal::SlicePlaced:
+        case spa::Goal::None: return false;
+    }
+    return false;
+}
+
 engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa) {
     if (spa.tool_needto_use < 1 || spa.tool_needto_use > spa::kSteps || !spa.tool_panel) return nullptr;
     // Next slides the panel to the left, bringing icons from the right.

@@ -33,5 +33,9 @@ bool play_spa(Finger& finger, spa_screen_playarea& spa, const std::function<void
 // step's icon counts too: a step done in a drag whose end went unheard (input was off) waits for
 // a touch's end with the panel already on the next tool.
 bool spa_tool_in_view(spa_screen_playarea& spa, bool or_next = false);
+// Whether the work of the step the spa waits for is done on the face (the mask on or off, the
+// drops up or gone, the blemishes, hairs or circles gone); false for the steps that end otherwise
+// (the slices, the lotion) and once the treatment is over.
+bool spa_work_done(spa_screen_playarea& spa);
 // The page button, in reach in the window, that brings that icon nearer; null when there is none.
 engine::Node* spa_page_button_towards_tool(spa_screen_playarea& spa);

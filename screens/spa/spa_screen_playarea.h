@@ -86,6 +86,9 @@ public:
     bool on_touch_began(engine::Touch& t) override;
     void on_touch_moved(engine::Touch& t) override;
     void on_touch_ended(engine::Touch& t) override;
+    // A touch whose end came while input was off (the finger lifted inside a pause) ends when input
+    // is back: a tool left in hand goes home and its loop stops.
+    void on_touch_lost(engine::Touch& t) override;
     void back_action() override;
     // Leaving the spa, whichever way, silences the tool's loop that is still playing.
     void on_exit() override;
@@ -114,14 +117,34 @@ private:
     void start_loop(const spa::Tool& tool);
     // Drops that rise once (third shower, steamer): a drop on its way up or up is left alone by
     // later passes, so every drop is up a fixed time after it starts, however long the tool keeps
-    // moving; the watch then finishes the step, finger down or lifted.
+    // moving.
     void raise_drop_once(int n, double delay);
-    void watch_rising_drops(float);
-    int rising_step_ = 0;            // the step whose drops are being watched; 0: none
-    int drop_risen_in_[10] = {};     // the step in which each drop last started rising
-    void finish_work(const spa::Tool& tool);
-    // Putting the tool back at the end of a touch and advancing the treatment.
-    void put_back(const spa::Tool& tool);
+    int drop_risen_in_[10] = {};  // the step in which each drop last started rising
+
+    // --- how a step ends ----------------------------------------------------------------------
+    // The one way a step is closed, whoever closes it (the drag, the touch's end, the watch, the
+    // lotion's time): the tool goes home and the child hears and sees it done: its sound, its
+    // burst, the next tool's pulse, the slide to the next tool's page, and at the end of the
+    // treatment the settings fan open. Given once per step; a later close only puts the tool away.
+    // `with_sound` false: the advance that follows at once plays the step's sound.
+    void close_step(const spa::Tool& tool, bool with_sound = true);
+    // The step's number raised where the step's table says (its success sound, lock and cue).
+    void advance(const spa::Tool& tool);
+    // The current step's work is done and the step not closed yet: it is closed now (true).
+    // `advance_follows`: the touch's end raises the step at once and plays the sound.
+    bool close_if_done(bool advance_follows);
+    // Closed and raised together, with one sound: the finger is already up.
+    void close_and_advance(const spa::Tool& tool);
+    int closed_step_ = 0;  // the last step closed
+    // Work that goes on after the move (drops shrinking or rising, blemishes shrinking, circles
+    // fading) is watched every frame from the pick-up: once it is done the step is closed, with
+    // the tool in hand or the finger long lifted.
+    void watch_work(float);
+    void stop_watching();
+    int watched_step_ = 0;  // the step being watched; 0: none
+    // Putting the tool back at the end of a touch and advancing the treatment. `just_reached`:
+    // the step was raised in this same touch end, and nothing of its own tool plays yet.
+    void put_back(const spa::Tool& tool, bool just_reached);
     bool goal_met(const spa::Tool& tool);
 
     void place(const spa::Companion& c, const spa::Place& where, engine::Vec2 in_hand_at);

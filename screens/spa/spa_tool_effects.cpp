@@ -1,11 +1,9 @@
 // What the tool in hand does while the finger moves: creams fade a mask in, showers wash it off
 // and raise water drops, towels wipe the drops, the steamer raises them by itself, the removers and
 // the tweezers take the blemishes away and the cucumber slices go on the eyes.
-#include "app/globals.h"
 #include "engine/action.h"
 #include "engine/log.h"
 #include "engine/particle_emitter.h"
-#include "screens/front/settings_panel.h"
 #include "screens/spa/spa_screen_playarea.h"
 
 using engine::Vec2;
@@ -40,15 +38,7 @@ void spa_screen_playarea::work(const spa::Tool& tool, Vec2 touch) {
         case spa::Effect::DarkRemover: done = work_dark_remover(tool); break;
         case spa::Effect::Lotion: break;  // the lotion's time ends its step
     }
-    if (tool.drops_rise_once) {
-        // Every drop is up and nothing is left rising: the step was finished while the finger
-        // held the tool, and its lift went unheard. Taken again, the tool finishes it at once, as
-        // any tool whose work is done.
-        if (rising_step_ != tool_needto_use && drop_risen_in_[0] == tool_needto_use && drops_at(1.0f)) finish_work(tool);
-        else watch_rising_drops(0);
-    } else if (done) {
-        finish_work(tool);
-    }
+    if (done) close_step(tool);
 }
 
 void spa_screen_playarea::start_loop(const spa::Tool& tool) {
@@ -122,23 +112,6 @@ void spa_screen_playarea::raise_drop_once(int n, double delay) {
     drop_risen_in_[n] = tool_needto_use;
     engine::ActionPtr rise = act::scale_to(0.2, mean_factor());
     water_drops[n]->run_action(delay > 0 ? act::seq(act::delay(delay), std::move(rise)) : std::move(rise));
-    if (rising_step_ == tool_needto_use) return;
-    rising_step_ = tool_needto_use;
-    schedule_every_frame(&spa_screen_playarea::watch_rising_drops);
-}
-
-void spa_screen_playarea::watch_rising_drops(float) {
-    if (!rising_step_) return;
-    if (tool_needto_use == rising_step_ && !drops_at(1.0f)) return;
-    const int step = rising_step_;
-    rising_step_ = 0;
-    unschedule(&spa_screen_playarea::watch_rising_drops);
-    if (tool_needto_use != step) return;  // the step ended some other way
-    // With the tool in hand this is the drag's own finish, and the touch's end raises the step;
-    // once the finger is up, nothing else would.
-    const bool in_hand = tool_using == step;
-    finish_work(spa::tool(step));
-    if (!in_hand && tool_needto_use == step) tool_needto_use = step + 1;
 }
 
 bool spa_screen_playarea::work_slice(const spa::Tool& tool) {
@@ -185,25 +158,3 @@ bool spa_screen_playarea::work_dark_remover(const spa::Tool& tool) {
     return left_dark_part->scale() == 0.0f && right_dark_part->scale() == 0.0f;
 }
 
-// The tool has done its work: it goes back, the player hears and sees it, and the drag ends.
-void spa_screen_playarea::finish_work(const spa::Tool& tool) {
-    const spa::Done& d = tool.done;
-    engine::Node* hand = node(tool.in_hand);
-    hand->set_position(tool.park);
-    place(tool.marker, tool.marker.at_done, hand->position());
-    place(tool.effect_node, tool.effect_node.at_done, hand->position());
-    if (d.returns_icon) node(tool.icon)->set_position(tool.icon_at);
-    if (d.stops_in_hand_actions) hand->stop_all_actions();
-    if (d.stops_sounds) stop_sounds();
-    if (d.sound) play(d.sound);
-    if (d.pulse) pulse(node(d.pulse));
-    if (d.burst) complition_particle();
-    if (d.lock) completion_lock();
-    slide_to_next_tool(tool);
-    if (d.pause_after_slide > 0) lock_input(d.pause_after_slide);
-    if (d.timer) schedule_once(d.timer, d.timer_delay);
-    if (d.sets_step) tool_needto_use = d.sets_step;
-    tool_using = 500;
-    // The end of the treatment opens the settings fan as if the player had pressed it.
-    if (d.opens_settings && ::Setting_Playarea) ::Setting_Playarea->panel_clicked(::Setting_Playarea->setting_item);
-}

@@ -35,7 +35,7 @@ struct Companion {
     engine::Vec2 follow{0, 0};   // offset from the finger during a move
     Place at_pickup;             // when the tool is taken
     Place at_end;                // when the touch ends
-    Place at_done;               // when the tool finishes its work during the drag
+    Place at_done;               // when the step is closed (its work done)
 };
 
 // What the tool does while it is dragged over the face.
@@ -71,7 +71,8 @@ struct End {
     Release releases = Always;        // when tool_using becomes 500
 };
 
-// The feedback when the tool finishes its work during the drag.
+// The feedback when the step is closed, whoever closes it: the drag, the touch's end, the watch
+// on work that outlasts the move, or the lotion's time.
 struct Done {
     bool returns_icon = true;
     bool stops_sounds = true;
@@ -108,6 +109,9 @@ struct Tool {
     Group group = Group::None;
     bool hits_with_in_hand = false;  // the shower's own image raises the drops, not its marker
     bool drops_rise_once = false;    // each drop rises once in the step; the step ends when all are up
+    // The work goes on after the move (drops shrink or rise, blemishes shrink, circles fade): a
+    // watch closes the step once it is done, finger down or lifted.
+    bool watched = false;
     Loop loop = {};
     Callback pickup_timer = nullptr;
     float pickup_delay = 0;

@@ -19,10 +19,29 @@ struct Planted {
     float host_scale = 1.0f;           // what the host answers to the scale query
 };
 
+// How the monkey tells a spa step left open once its work is done.
+std::vector<std::string> steps_left_open(const char* what) {
+    std::vector<std::string> out;
+    for (int step = 1; step <= 17; ++step) out.push_back("spa step " + std::to_string(step) + ": its work is done and " + what);
+    return out;
+}
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const Planted kPlanted[] = {
     {"towel_done_at_touch_end", make_spa_scene,
-     {"the tool of spa step 4 is out of view", "the tool of spa step 7 is out of view", "the tool of spa step 11 is out of view",
-      "the hand cannot reach the tool of step"}},
+     joined({"the tool of spa step 4 is out of view", "the tool of spa step 7 is out of view", "the tool of spa step 11 is out of view",
+             "the hand cannot reach the tool of step", "spa step 3 moved on without", "spa step 6 moved on without",
+             "spa step 10 moved on without", "spa step 17 moved on without"},
+            steps_left_open("its tool is still in hand"))},
+    {"lost_touch_end_heard", make_spa_scene,
+     joined({"the tool of spa step", "\"shower.mp3\" plays on", "\"towel_playing.mp3\" plays on", "\"steam_playing.mp3\" plays on",
+             "\"Cream_playing.mp3\" plays on"},
+            steps_left_open("the step is still open"))},
+    {"work_done_after_the_lift", make_spa_scene, joined(steps_left_open("the step is still open"), steps_left_open("no "))},
+    {"treatment_end_fan_open", make_spa_scene, {"the settings fan is not open at the end of the spa's treatment"}},
     {"steamer_not_done_while_moving", make_spa_scene, {"step 16 did not finish", "step 9 did not finish"}},
     {"capture_during_popup_animation", make_photo_scene, {"the saved picture shows the popup"}},
     {"absurd_host_scale_taken_in", nullptr, {"aimed play did not reach"}, 1e30f},
