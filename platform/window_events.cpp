@@ -43,6 +43,7 @@ void WindowEvents::to_background() {
 void WindowEvents::to_foreground() {
     if (!in_background_) return;
     in_background_ = false;
+    redraw_ = true;
     if (app_) app_->will_enter_foreground();
 }
 
@@ -101,6 +102,7 @@ void WindowEvents::handle(const SDL_Event& e) {
         break;
     }
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) take_window_size();
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) to_background();
         else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) to_foreground();
@@ -111,9 +113,11 @@ void WindowEvents::handle(const SDL_Event& e) {
     // The system is short of memory: the pictures no screen shows go.
     case SDL_APP_LOWMEMORY: engine::TextureCache::get().release_unused(); break;
     case SDL_RENDER_TARGETS_RESET:
+        redraw_ = true;
         if (canvas_) canvas_->renderer_reset(false);
         break;
     case SDL_RENDER_DEVICE_RESET:
+        redraw_ = true;
         if (canvas_) canvas_->renderer_reset(true);
         break;
     default: break;

@@ -6,6 +6,7 @@
 // device.
 #include <SDL.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -31,6 +32,10 @@ public:
     bool in_background() const { return in_background_; }
     // The view's frame follows the window's size.
     void take_window_size();
+    // Whether the window asks for the frame to be drawn again although the game has not stepped
+    // (the first frame, a new size, the window shown again or uncovered, the renderer reset); the
+    // question clears it.
+    bool take_redraw() { return std::exchange(redraw_, false); }
 
 private:
     engine::Vec2 design(float x, float y) const;             // window points
@@ -42,7 +47,7 @@ private:
     SDL_Window* window_;
     engine::Application* app_;
     engine::SdlCanvas* canvas_;
-    bool quit_ = false, in_background_ = false, mouse_down_ = false;
+    bool quit_ = false, in_background_ = false, mouse_down_ = false, redraw_ = true;
     struct Finger {
         SDL_FingerID id;
         int touch;

@@ -127,6 +127,36 @@ TEST_F(WindowEventsTest, ThePhonesLifecycleSendsTheGameToTheBackgroundAndBack) {
     EXPECT_TRUE(events.quit());
 }
 
+// The window loop draws a turn that stepped no frame only when the window asks for it.
+TEST_F(WindowEventsTest, TheWindowAsksForAFrameAgainOnlyWhenWhatItShowsWasLost) {
+    RecordingApp app;
+    WindowEvents events(window, &app, nullptr);
+    EXPECT_TRUE(events.take_redraw());  // the first frame
+    EXPECT_FALSE(events.take_redraw());
+    events.poll();
+    EXPECT_FALSE(events.take_redraw());  // nothing happened: nothing to draw again
+    for (Uint8 asks : {Uint8(SDL_WINDOWEVENT_EXPOSED), Uint8(SDL_WINDOWEVENT_SIZE_CHANGED)}) {
+        SCOPED_TRACE(int(asks));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = asks;
+        e.window.windowID = SDL_GetWindowID(window);
+        push(e);
+        events.poll();
+        EXPECT_TRUE(events.take_redraw());
+        EXPECT_FALSE(events.take_redraw());
+    }
+    for (Uint32 asks : {Uint32(SDL_APP_DIDENTERFOREGROUND), Uint32(SDL_RENDER_TARGETS_RESET)}) {
+        SCOPED_TRACE(asks);
+        push_type(SDL_APP_WILLENTERBACKGROUND);
+        events.poll();
+        (void)events.take_redraw();
+        push_type(asks);
+        events.poll();
+        EXPECT_TRUE(events.take_redraw());
+    }
+}
+
 TEST_F(WindowEventsTest, LowMemoryLetsGoThePicturesNoScreenShows) {
     engine::TextureCache& cache = engine::TextureCache::get();
     cache.clear();

@@ -104,9 +104,13 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window, engine::SdlCa
         events.poll();
         const bool minimized = events.in_background();
         const Uint64 now = SDL_GetPerformanceCounter();
-        d.step_frames(clock.advance(static_cast<double>(now - last) / static_cast<double>(freq)));
+        const int frames = clock.advance(static_cast<double>(now - last) / static_cast<double>(freq));
+        d.step_frames(frames);
         last = now;
-        if (!minimized) {
+        // A turn that stepped no frame would present the same picture again: only a frame the game
+        // stepped, or one the window asks for, is drawn.
+        const bool changed = events.take_redraw() || frames > 0;
+        if (!minimized && changed) {
             canvas->clear({0, 0, 0, 255});
             d.draw(*canvas);
             canvas->present();  // waits for the display's refresh where vsync is available
