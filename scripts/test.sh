@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Glowup twice (plain, and with address + undefined-behaviour sanitizers) and runs every test in both.
+# Builds Glowup and runs every test: plain, with address + undefined-behaviour sanitizers, cross-built
+# for a phone's ARM64 CPU under emulation, and the browser build in Chromium and Firefox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,5 +16,5 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 900)
 # The game cross-built for a phone's CPU, every test under emulation.
 scripts/arm64-test.sh
-# The browser build, in Debian's Chromium headless.
+# The browser build, in Debian's Chromium and Firefox headless.
 scripts/web-test.sh
