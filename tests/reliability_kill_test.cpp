@@ -94,12 +94,9 @@ protected:
 
 TEST_F(KilledAtAnyCall, EveryStartReadsTheOldOrTheNewChoiceAndShowsItsTitle) {
 #ifdef GLOWUP_UNDER_EMULATOR
-    // A CPU emulator in user mode cannot start the test program again by itself; the children are
-    // forked instead, which is as safe here: the test starts no thread before its last launch.
-    GTEST_FLAG_SET(death_test_style, "fast");
-#else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_SKIP() << "a CPU emulator in user mode cannot start the test program again for each killed launch";
 #endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The children run this test again up to their kill: they find the folders here.
     if (!std::getenv("GLOWUP_KILLED_LAUNCHES")) setenv("GLOWUP_KILLED_LAUNCHES", data_dir.c_str(), 1);
     const std::string base = std::getenv("GLOWUP_KILLED_LAUNCHES");
