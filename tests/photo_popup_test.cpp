@@ -180,8 +180,8 @@ TEST_F(PhotoPopupTest, ClosingAndReopeningShowsAFreshCaptureAlone) {
 
 namespace {
 struct PopupButtonCase {
-    engine::ImageButton* photo_view_playarea::*item;
-    engine::ButtonMenu* photo_view_playarea::*menu;
+    engine::ImageButton* CompletionPopup::*item;
+    engine::ButtonMenu* CompletionPopup::*menu;
     const char* image;
     float scale;
     float x, y;
@@ -189,12 +189,12 @@ struct PopupButtonCase {
 };
 // In the order they are added to the popup.
 const PopupButtonCase kPopupButtons[] = {
-    {&photo_view_playarea::shade_item, &photo_view_playarea::shade_menu, "black_bg.png", 10, 384, 512, 0},
-    {&photo_view_playarea::level_item, &photo_view_playarea::level_menu, "Menu-Button.png", 0.8f, 100, 900, 0},
-    {&photo_view_playarea::facebook_item, &photo_view_playarea::facebook_menu, "FaceBook_sharing.png", 0.8f, 260, 280, 500},
-    {&photo_view_playarea::popup_video_item, &photo_view_playarea::popup_video_menu, "video_ads_button.png", 0.8f, 390, 280, 500},
-    {&photo_view_playarea::twitter_item, &photo_view_playarea::twitter_menu, "Twitter_sharing.png", 0.8f, 510, 280, 500},
-    {&photo_view_playarea::close_item, &photo_view_playarea::close_menu, "Setting_close.png", 0.5f, 610, 950, 0},
+    {&CompletionPopup::shade_item, &CompletionPopup::shade_menu, "black_bg.png", 10, 384, 512, 0},
+    {&CompletionPopup::level_item, &CompletionPopup::level_menu, "Menu-Button.png", 0.8f, 100, 900, 0},
+    {&CompletionPopup::facebook_item, &CompletionPopup::facebook_menu, "FaceBook_sharing.png", 0.8f, 260, 280, 500},
+    {&CompletionPopup::popup_video_item, &CompletionPopup::popup_video_menu, "video_ads_button.png", 0.8f, 390, 280, 500},
+    {&CompletionPopup::twitter_item, &CompletionPopup::twitter_menu, "Twitter_sharing.png", 0.8f, 510, 280, 500},
+    {&CompletionPopup::close_item, &CompletionPopup::close_menu, "Setting_close.png", 0.5f, 610, 950, 0},
 };
 }  // namespace
 
@@ -205,11 +205,11 @@ TEST_F(PhotoPopupTest, PopupButtonsStandInTheirOrderAndPlaces) {
     size_t last = 0;
     for (const PopupButtonCase& b : kPopupButtons) {
         SCOPED_TRACE(b.image);
-        engine::ButtonMenu* menu = s->*b.menu;
+        engine::ButtonMenu* menu = s->popup.*b.menu;
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ((s->*b.item)->parent(), menu);
-        EXPECT_EQ((s->*b.item)->normal_image(), b.image);
-        EXPECT_FLOAT_EQ((s->*b.item)->scale(), b.scale);
+        EXPECT_EQ((s->popup.*b.item)->parent(), menu);
+        EXPECT_EQ((s->popup.*b.item)->normal_image(), b.image);
+        EXPECT_FLOAT_EQ((s->popup.*b.item)->scale(), b.scale);
         EXPECT_EQ(menu->position(), (engine::Vec2{b.x, b.y}));
         EXPECT_EQ(menu->z_order(), b.z);
         const size_t at = std::find(kids.begin(), kids.end(), menu) - kids.begin();
@@ -221,18 +221,18 @@ TEST_F(PhotoPopupTest, PopupButtonsStandInTheirOrderAndPlaces) {
 
 TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     struct Case {
-        engine::ImageButton* photo_view_playarea::*item;
+        engine::ImageButton* CompletionPopup::*item;
         const char* host_log;
     };
-    const Case cases[] = {{&photo_view_playarea::facebook_item, "ShareFb"},
-                          {&photo_view_playarea::twitter_item, "shareTwitter"},
-                          {&photo_view_playarea::popup_video_item, "showVideo"}};
+    const Case cases[] = {{&CompletionPopup::facebook_item, "ShareFb"},
+                          {&CompletionPopup::twitter_item, "shareTwitter"},
+                          {&CompletionPopup::popup_video_item, "showVideo"}};
     photo_view_playarea* s = open<photo_view_playarea>();
     open_popup(s);
     int clicks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host_log);
-        tap_node(s->*c.item);
+        tap_node(s->popup.*c.item);
         EXPECT_EQ(audio().effects_played("click.mp3"), ++clicks);
         EXPECT_EQ(log.count(c.host_log), 1);
         EXPECT_TRUE(Screen::input_is_on());
@@ -245,7 +245,7 @@ TEST_F(PhotoPopupTest, SharingAndVideoButtonsCallTheHostAndLeaveThePopupOpen) {
     run_for(0.7);
     std::filesystem::remove(picture_path());
     tap_node(s->camera_button);
-    s->facebook(nullptr);
+    s->popup.facebook(nullptr);
     const engine::TexturePtr picture = saved_picture();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(differing_in(*picture, *s->snapshot->texture(), kWhole), 0);

@@ -8,6 +8,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/particle_emitter.h"
+#include "engine/temporary_file.h"
 #include "screens/front/settings_panel.h"
 
 engine::Scene* make_photo_scene() { return make_scene_with<photo_view_playarea>(); }
@@ -53,6 +54,13 @@ constexpr int kPopupZ = 10;
 constexpr int kStarZ = 5;
 constexpr int kVideoAdsZ = 100;
 
+constexpr int kPictureWidth = static_cast<int>(kDesignSize.width);
+constexpr int kPictureHeight = static_cast<int>(kDesignSize.height);
+constexpr const char* kPictureFile = "Image_Save.png";
+// The picture is the game's own file in the writable directory: what a capture cut short by a kill
+// leaves of it is tidied at the next start, like the settings' (nothing else there is touched).
+const bool kPictureKeptTidy = (engine::add_saved_file_name(kPictureFile), true);
+
 }  // namespace
 
 bool photo_view_playarea::init() {
@@ -70,9 +78,7 @@ bool photo_view_playarea::init() {
     Setting_Playarea1 = Setting_Playarea::create();
     if (Setting_Playarea1) add_child(Setting_Playarea1, kSettingsPanelZ);
 
-    popup_layer = engine::Layer::create();
-    add_child(popup_layer, kPopupZ);
-    popup_layer->set_scale(0);
+    popup.build(this, kPopupZ);
 
     // The camera's picture costs its frame nothing to set up.
     engine::RenderTarget::prepare(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
@@ -89,7 +95,7 @@ bool photo_view_playarea::on_touch_began(engine::Touch& t) {
     const engine::Vec2 p = t.location;
     // Under the popup, from the tap that asked for it: a second camera tap before the popup is up
     // (or while it grows) would take a second photo and stack a second shade on the first.
-    if (popup_up_) return true;
+    if (popup.up()) return true;
     if (bg_change_button->bounding_box().contains(p)) change_background();
     if (camera_button->bounding_box().contains(p)) take_photo();
     return true;
@@ -111,11 +117,33 @@ void photo_view_playarea::take_photo() {
     AdmobHelper::AppLovin_FullAd();
     if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->setting_item);
     play_sound("camera_Click.wav");
-    popup_up_ = true;
+    popup.expect();
     // At the end of the next step, so that the picture shows the look as that frame shows it.
     // mend capture_at_the_tap {
     schedule_at_end_of_step(&photo_view_playarea::complete_popup);
     // mend capture_at_the_tap }
+}
+
+void photo_view_playarea::complete_popup(float) {
+    capture_look();
+    // Encoded off the frame; the popup's buttons wait for the file before they act.
+    capture_->save_to_file(kPictureFile);
+    popup.show(capture_.get());
+}
+
+void photo_view_playarea::capture_look() {
+    capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
+    capture_->set_position(384, 512);
+    // The look alone: the camera, the background button and the settings panel stay out of the
+    // picture, and so does the popup, which may still be growing or shrinking from an earlier tap;
+    // the video-ads button and the stars are part of the look.
+    // Drawn at full height: the host's banner strip shortens the screen, never the picture.
+    const float shown_x = engine::Layer::scale_x(), shown_y = engine::Layer::scale_y();
+    set_scale(scale_x, scale_y);
+    // mend capture_during_popup_animation {
+    capture_->capture(this, {camera_button, bg_change_button, Setting_Playarea1, popup_layer});
+    // mend capture_during_popup_animation }
+    set_scale(shown_x, shown_y);
 }
 
 void photo_view_playarea::VideoADS_clicked(engine::Node*) { show_video_ad(); }

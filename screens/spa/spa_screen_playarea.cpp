@@ -253,7 +253,69 @@ void spa_screen_playarea::page_buttons(Vec2 touch) {
     }
 }
 
+// --- touches: the treatment takes and puts back the tool, its effects work the face -----------
+
+bool spa_screen_playarea::on_touch_began(engine::Touch& t) {
+    page_buttons(t.location);
+    treatment.pick_up(t.location);
+    return true;
+}
+
+void spa_screen_playarea::on_touch_moved(engine::Touch& t) {
+    for (const spa::Tool* tool = spa::tools_begin(); tool != spa::tools_end(); ++tool)
+        if (tool_needto_use == tool->step && tool_using == tool->step && effects.work(*tool, t.location))
+            treatment.close_step(*tool);
+}
+
+void spa_screen_playarea::on_touch_ended(engine::Touch& t) {
+    treatment.touch_ended();
+    engine::log("TOOL USING =%d", tool_using);
+    engine::log("tool_needto_use =%d", tool_needto_use);
+    Screen::on_touch_ended(t);
+}
+
+void spa_screen_playarea::on_touch_lost(engine::Touch& t) {
+    // mend lost_touch_end_heard {
+    on_touch_ended(t);
+    // mend lost_touch_end_heard }
+}
+
+void spa_screen_playarea::watch_work(float) { treatment.watch_work(); }
+
+// --- timed call-backs ------------------------------------------------------------------------
+
+void spa_screen_playarea::cucumber_method(float) { treatment.left_slice_rested(); }
+
+void spa_screen_playarea::cucumber_method2(float) { treatment.right_slice_rested(); }
+
+void spa_screen_playarea::finel_change_var(float) { treatment.lotion_time_over(); }
+
 void spa_screen_playarea::back_action() { engine::Director::get().replace_scene(make_level_scene()); }
+
+// --- the face's state ----------------------------------------------------------------------
+
+engine::Node** spa_screen_playarea::group(spa::Group g) {
+    switch (g) {
+        case spa::Group::Pimples: return pimples;
+        case spa::Group::Marks: return pimple_dots;
+        case spa::Group::Hairs: return eyebrow_hairs;
+        case spa::Group::None: break;
+    }
+    return nullptr;
+}
+
+bool spa_screen_playarea::group_scaled_to(spa::Group g, float s) {
+    engine::Node** set = group(g);
+    for (int i = 0; i < 6; ++i)
+        if (set[i]->scale() != s) return false;
+    return true;
+}
+
+bool spa_screen_playarea::drops_at(float s) {
+    for (engine::Node* d : water_drops)
+        if (d->scale() != s) return false;
+    return true;
+}
 
 // --- shared pieces -------------------------------------------------------------------------
 

@@ -1,14 +1,17 @@
 #pragma once
 // The spa: the character's face with every blemish on it, a tool panel of six pages carrying the
 // seventeen treatment tools, two page buttons, a pulsing video-ads button and the settings fan.
-// The player takes the tools in a fixed order and drags each over the face.
+// The player takes the tools in a fixed order (the treatment, spa_treatment.h) and drags each over
+// the face (what each tool does there, spa_tool_effects.h).
 #include <vector>
 
 #include "app/screen.h"
 #include "engine/button_menu.h"
 #include "engine/layer.h"
 #include "engine/particle_emitter.h"
+#include "screens/spa/spa_tool_effects.h"
 #include "screens/spa/spa_tools.h"
+#include "screens/spa/spa_treatment.h"
 
 class spa_screen_playarea : public Screen {
 public:
@@ -97,60 +100,26 @@ public:
     engine::Node* node(spa::Member m) { return m ? this->*m : nullptr; }
 
 private:
+    friend class spa::ToolEffects;
+    friend class spa::Treatment;
+
     void build_face();
     void build_tool_part(const spa::Tool& tool, int part);
 
     // Page buttons, at the start of every touch.
     void page_buttons(engine::Vec2 touch);
-    // Taking the current step's tool from the panel.
-    void pick_up(engine::Vec2 touch);
-    // The drag over the face (one move of the tool in hand).
-    void work(const spa::Tool& tool, engine::Vec2 touch);
-    bool work_cream(const spa::Tool& tool);
-    bool work_shower(const spa::Tool& tool);
-    bool work_towel(const spa::Tool& tool);
-    bool work_steamer(const spa::Tool& tool);
-    bool work_slice(const spa::Tool& tool);
-    bool work_remover(const spa::Tool& tool);
-    bool work_tweezers(const spa::Tool& tool);
-    bool work_dark_remover(const spa::Tool& tool);
-    void start_loop(const spa::Tool& tool);
-    // Drops that rise once (third shower, steamer): a drop on its way up or up is left alone by
-    // later passes, so every drop is up a fixed time after it starts, however long the tool keeps
-    // moving.
-    void raise_drop_once(int n, double delay);
-    int drop_risen_in_[10] = {};  // the step in which each drop last started rising
-
-    // --- how a step ends ----------------------------------------------------------------------
-    // The one way a step is closed, whoever closes it (the drag, the touch's end, the watch, the
-    // lotion's time): the tool goes home and the child hears and sees it done: its sound, its
-    // burst, the next tool's pulse, the slide to the next tool's page, and at the end of the
-    // treatment the settings fan open. Given once per step; a later close only puts the tool away.
-    // `with_sound` false: the advance that follows at once plays the step's sound.
-    void close_step(const spa::Tool& tool, bool with_sound = true);
-    // The step's number raised where the step's table says (its success sound, lock and cue).
-    void advance(const spa::Tool& tool);
-    // The current step's work is done and the step not closed yet: it is closed now (true).
-    // `advance_follows`: the touch's end raises the step at once and plays the sound.
-    bool close_if_done(bool advance_follows);
-    // Closed and raised together, with one sound: the finger is already up.
-    void close_and_advance(const spa::Tool& tool);
-    int closed_step_ = 0;  // the last step closed
-    // Work that goes on after the move (drops shrinking or rising, blemishes shrinking, circles
-    // fading) is watched every frame from the pick-up: once it is done the step is closed, with
-    // the tool in hand or the finger long lifted.
+    // Every frame while the treatment watches work that outlasts the move.
     void watch_work(float);
-    void stop_watching();
-    int watched_step_ = 0;  // the step being watched; 0: none
-    // Putting the tool back at the end of a touch and advancing the treatment. `just_reached`:
-    // the step was raised in this same touch end, and nothing of its own tool plays yet.
-    void put_back(const spa::Tool& tool, bool just_reached);
-    bool goal_met(const spa::Tool& tool);
 
-    void place(const spa::Companion& c, const spa::Place& where, engine::Vec2 in_hand_at);
+    spa::ToolEffects effects{*this};
+    spa::Treatment treatment{*this};
+
+    // --- the face's state -----------------------------------------------------------------------
     engine::Node** group(spa::Group g);
     bool group_scaled_to(spa::Group g, float s);
     bool drops_at(float s);
+
+    // --- shared pieces --------------------------------------------------------------------------
     void pulse(engine::Node* n);
     void slide_panel();
     // The next step's tool lies on the next page: the panel slides there once per finished step,
