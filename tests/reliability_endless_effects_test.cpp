@@ -46,6 +46,18 @@ void use_art(const std::string& dir) {
     engine::TextureCache::get().set_asset_dir(dir);
 }
 
+// The game plays the endless pack made in the test's data folder, quietly.
+void play_endless_pack(const std::string& data_dir) {
+    engine::set_stderr_logging(false);
+    make_endless_pack(data_dir + "/art");
+    use_art(data_dir + "/art");
+}
+
+void back_to_the_stock_pack() {
+    engine::set_stderr_logging(true);
+    use_art(GLOWUP_ASSET_DIR);
+}
+
 int effects_of(const engine::Node& screen, const std::string& file = "") {
     int n = 0;
     for (engine::Node* c : screen.children())
@@ -57,16 +69,14 @@ class EndlessPlucking : public SpaTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        engine::set_stderr_logging(false);
-        make_endless_pack(data_dir + "/art");
-        use_art(data_dir + "/art");
+        play_endless_pack(data_dir);
         start(make_spa_scene());
         spa = dynamic_cast<S*>(running_screen());
         ASSERT_NE(spa, nullptr);
     }
     void TearDown() override {
         SpaTest::TearDown();
-        use_art(GLOWUP_ASSET_DIR);
+        back_to_the_stock_pack();
     }
 };
 
@@ -119,14 +129,11 @@ class EndlessCheers : public GameTest, public ::testing::WithParamInterface<Chee
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        engine::set_stderr_logging(false);
-        make_endless_pack(data_dir + "/art");
-        use_art(data_dir + "/art");
+        play_endless_pack(data_dir);
     }
     void TearDown() override {
         GameTest::TearDown();
-        engine::set_stderr_logging(true);
-        use_art(GLOWUP_ASSET_DIR);
+        back_to_the_stock_pack();
     }
 };
 
