@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -27,6 +28,9 @@ namespace {
 constexpr int kZlibLevel = 1;
 constexpr int kMinRowsPerBand = 64;
 constexpr int kMaxBands = 8;
+// Between frames, a picture is filtered and deflated this many rows at a time: a capture's 1024
+// rows in 22 slices, done within 22 frames (0.37 s) even when the frames leave no time.
+constexpr int kRowsPerSlice = 48;
 
 struct Sink {
     std::vector<uint8_t>* memory = nullptr;  // the file's bytes
@@ -186,6 +190,105 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
     return true;
 }
 
+bool picture_fits(Sink& sink, int width, int height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) {
+        sink.error = "no picture";
+        return false;
+    }
+    if (size_t(width) * 4 + 1 > 0x7fffffffu / size_t(height)) {
+        sink.error = "picture too big";
+        return false;
+    }
+    return true;
+}
+
+// The file around its deflated rows: signature, header, the one data chunk, the end.
+std::vector<uint8_t> png_file(int width, int height, const std::vector<uint8_t>& idat) {
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> ihdr;
+    put_u32(ihdr, uint32_t(width));
+    put_u32(ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    put_chunk(file, "IHDR", ihdr.data(), ihdr.size());
+    put_chunk(file, "IDAT", idat.data(), idat.size());
+    put_chunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+// One picture encoded a slice of rows at a time on the calling thread: the rows filtered as the
+// bands' are, fed to one zlib stream.
+class PngSlices {
+public:
+    PngSlices(int width, int height, const uint8_t* rgba) : width_(width), height_(height), rgba_(rgba) {
+        if (!picture_fits(sink_, width, height, rgba)) {
+            done_ = true;
+            return;
+        }
+        if (deflateInit2(&z_, kZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            sink_.error = "compression failed";
+            done_ = true;
+            return;
+        }
+        open_ = true;
+        const size_t stride = size_t(width) * 4;
+        idat_.resize(deflateBound(&z_, uLong((stride + 1) * size_t(height))) + 16);
+        slice_.resize((stride + 1) * size_t(std::min(height, kRowsPerSlice)));
+        z_.next_out = idat_.data();
+        z_.avail_out = uInt(idat_.size());
+    }
+    PngSlices(const PngSlices&) = delete;
+    PngSlices& operator=(const PngSlices&) = delete;
+    ~PngSlices() {
+        if (open_) deflateEnd(&z_);
+    }
+
+    // Filters and deflates the next slice; true once the picture is done (well or not).
+    bool advance() {
+        if (done_) return true;
+        const size_t stride = size_t(width_) * 4;
+        const int y1 = std::min(height_, row_ + kRowsPerSlice);
+        uint8_t* out = slice_.data();
+        for (int y = row_; y < y1; ++y) {
+            const uint8_t* row = rgba_ + size_t(y) * stride;
+            *out++ = 2;  // UP
+            if (y == 0) {
+                std::memcpy(out, row, stride);
+            } else {
+                const uint8_t* above = row - stride;
+                for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(row[i] - above[i]);
+            }
+            out += stride;
+        }
+        const bool last = y1 == height_;
+        z_.next_in = slice_.data();
+        z_.avail_in = uInt(out - slice_.data());
+        const int rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+        row_ = y1;
+        if (last ? rc != Z_STREAM_END : (rc != Z_OK || z_.avail_in != 0)) {
+            sink_.error = "compression failed";
+            done_ = true;
+            return true;
+        }
+        if (!last) return false;
+        idat_.resize(idat_.size() - z_.avail_out);
+        file_ = png_file(width_, height_, idat_);
+        ok_ = done_ = true;
+        return true;
+    }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return sink_.error; }
+    const std::vector<uint8_t>& file() const { return file_; }
+
+private:
+    int width_, height_;
+    const uint8_t* rgba_;
+    Sink sink_;
+    z_stream z_{};
+    bool open_ = false, done_ = false, ok_ = false;
+    int row_ = 0;
+    std::vector<uint8_t> idat_, slice_, file_;
+};
+
 bool write_file(const std::string& path, int width, int height, const uint8_t* rgba) {
     std::vector<uint8_t> bytes;
     Sink sink;
@@ -213,6 +316,10 @@ public:
                                   std::shared_ptr<const std::vector<uint8_t>> shared = nullptr) {
         Job job{std::move(path), width, height, std::move(rgba), std::move(shared), {}};
         std::shared_future<bool> result = job.promise.get_future().share();
+        if (between_frames_ && !job.path.empty()) {  // written by write_some, between frames
+            stepped_.push_back(std::move(job));
+            return result;
+        }
         if constexpr (!kWorkerThreads) {  // no writer thread: the picture is written now
             job.promise.set_value(write_job(job));
             return result;
@@ -226,8 +333,51 @@ public:
     }
 
     void wait_all() {
+        while (write_some(1e9)) {
+        }
         std::unique_lock<std::mutex> lock(mutex_);
         idle_.wait(lock, [&] { return pending_ == 0; });
+    }
+
+    int waiting() const { return int(stepped_.size()); }
+
+    void set_between_frames(bool on) {
+        if (!on) wait_all();
+        between_frames_ = on;
+    }
+
+    // The pictures queued for the time between frames, on the calling thread: a slice of rows at
+    // a time for up to `seconds` (one slice at least); true while some are left.
+    bool write_some(double seconds) {
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        bool first = true;
+        while (!stepped_.empty()) {
+            if (!first && std::chrono::duration<double>(clock::now() - start).count() >= seconds) break;
+            first = false;
+            Job& job = stepped_.front();
+            if (!slices_) {
+                const std::vector<uint8_t>& rgba = job.shared ? *job.shared : job.rgba;
+                if (rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
+                    engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), "too few pixels");
+                    finish_stepped(false);
+                    continue;
+                }
+                slices_ = std::make_unique<PngSlices>(job.width, job.height, rgba.data());
+            }
+            if (!slices_->advance()) continue;
+            bool ok = slices_->ok();
+            if (!ok) {
+                engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), slices_->error().c_str());
+            } else {
+                // The old picture, if any, stays as it was when the save fails.
+                const SaveResult saved = save_file_durably(job.path, slices_->file().data(), slices_->file().size());
+                if (!saved.ok) engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), saved.why.c_str());
+                ok = saved.ok;
+            }
+            finish_stepped(ok);
+        }
+        return !stepped_.empty();
     }
 
     ~PictureWriter() {
@@ -284,6 +434,18 @@ private:
         }
     }
 
+    void finish_stepped(bool ok) {
+        slices_.reset();
+        Job job = std::move(stepped_.front());
+        stepped_.pop_front();
+        give_back_picture_buffer(std::move(job.shared));
+        job.promise.set_value(ok);
+    }
+
+    bool between_frames_ = false;
+    std::deque<Job> stepped_;           // waiting for write_some, oldest first
+    std::unique_ptr<PngSlices> slices_;  // the first of them, under way
+
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<Job> jobs_;
@@ -321,6 +483,14 @@ std::shared_future<bool> save_png_async(std::string path, int width, int height,
 }
 
 void wait_for_png_writes() { PictureWriter::get().wait_all(); }
+
+void set_png_writes_between_frames(bool on) { PictureWriter::get().set_between_frames(on); }
+
+bool write_pngs_some(double seconds) { return PictureWriter::get().write_some(seconds); }
+
+int png_writes_waiting() { return PictureWriter::get().waiting(); }
+
+int png_slices(int height) { return height <= 0 ? 1 : (height + kRowsPerSlice - 1) / kRowsPerSlice; }
 
 std::vector<uint8_t> encode_png(int width, int height, const uint8_t* rgba) {
     std::vector<uint8_t> out;

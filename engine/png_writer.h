@@ -22,8 +22,22 @@ std::shared_future<bool> save_png_async(std::string path, int width, int height,
 std::shared_future<bool> save_png_async(std::string path, int width, int height,
                                         std::shared_ptr<const std::vector<uint8_t>> rgba);
 
-// Returns when every write queued so far is on disk (or has failed).
+// Returns when every write queued so far is on disk (or has failed); writes waiting for the time
+// between frames are finished on the calling thread.
 void wait_for_png_writes();
+
+// For a front end whose frames run on the one thread that has (a page): from now on the queued
+// writes wait for write_pngs_some, which encodes them between frames a slice of rows at a time, so
+// that a capture costs no frame more than the time it is given. The file on disk stays the old
+// one until the last slice, then the new one replaces it whole.
+void set_png_writes_between_frames(bool on);
+// Encodes queued writes for up to `seconds` (one slice of rows at least, when any is waiting) and
+// finishes those whose last slice is done; true while some are left.
+bool write_pngs_some(double seconds);
+// How many writes wait for write_pngs_some.
+int png_writes_waiting();
+// How many slices of rows a picture of this height takes (the fewest calls of write_pngs_some).
+int png_slices(int height);
 
 // Has the picture writer encode a blank picture of this size once, off the frame loop, so that the
 // first real one finds its thread started and its scratch memory at hand, as every later one does.

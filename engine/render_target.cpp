@@ -1,5 +1,6 @@
 #include "engine/render_target.h"
 
+#include <chrono>
 #include <memory>
 
 #include "engine/director.h"
@@ -64,6 +65,11 @@ bool RenderTarget::save_to_file(const std::string& file_name) {
     return true;
 }
 
-bool RenderTarget::saved() { return pending_.valid() ? pending_.get() : false; }
+bool RenderTarget::saved() {
+    if (!pending_.valid()) return false;
+    // A write still waiting for the time between frames is finished now.
+    if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) wait_for_png_writes();
+    return pending_.get();
+}
 
 }  // namespace engine

@@ -58,3 +58,13 @@ bool fetch_ahead_some(double seconds) {
     } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds);
     return true;
 }
+
+double let_go_and_upload_ahead(engine::SdlCanvas& canvas, double seconds) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    const auto spent = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.let_go_some(seconds / 2);
+    canvas.upload_ahead(cache.arrivals(), [&] { return cache.pictures(); }, seconds - spent());
+    return seconds - spent();
+}

@@ -48,3 +48,8 @@ void start_fetching_ahead();
 // Where there are no worker threads, decodes pictures waiting to be fetched ahead on the calling
 // thread for up to `seconds` (one at least); false once none is waiting.
 bool fetch_ahead_some(double seconds);
+
+// What a real-time front end does with the time a frame leaves, `seconds` of it: frees the pictures
+// the last scene change let go (half of that time at most), then hands the canvas the cache's
+// pictures decoded ahead, before a screen draws them, in what remains. Returns the time left.
+double let_go_and_upload_ahead(engine::SdlCanvas& canvas, double seconds);

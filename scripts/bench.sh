@@ -194,9 +194,11 @@ goal_memory() {
 }
 
 goal_web() {
-  note "web: the browser build in Chromium headless: first frame, frame time, download size"
-  run_bench web scripts/web-bench.sh ||
+  note "web: the browser build in Chromium headless: first frame, the worst frame of every screen in real-time play, download size"
+  run_bench web scripts/web-bench.sh || {
     not_measured web-first-frame "<= 1500 ms" "the browser build or Chromium did not run"
+    not_measured web-frame-worst "<= 16.7 ms, the worst frame of every screen" "the browser build or Chromium did not run"
+  }
 }
 
 # --- main ------------------------------------------------------------------------------------------

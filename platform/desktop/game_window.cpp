@@ -48,10 +48,7 @@ void between_frames(engine::SdlCanvas& canvas, double spent) {
     frame_presented();
     // Pictures the last scene change let go are freed in the time left over, then the decoded
     // ones go to the renderer in what remains.
-    const auto start = std::chrono::steady_clock::now();
-    engine::TextureCache::get().let_go_some((kFrameWorkSeconds - spent) / 2);
-    const double freeing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    upload_cached_pictures_ahead(canvas, kFrameWorkSeconds - spent - freeing);
+    let_go_and_upload_ahead(canvas, kFrameWorkSeconds - spent);
 }
 
 int upload_cached_pictures_ahead(engine::SdlCanvas& canvas, double seconds) {

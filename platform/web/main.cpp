@@ -27,6 +27,7 @@
 #include "engine/random.h"
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
+#include "engine/texture.h"
 #include "platform/launch.h"
 #include "platform/web/deferred_audio.h"
 #include "platform/web/frame_clock.h"
@@ -40,8 +41,11 @@ namespace {
 constexpr const char* kAssetDir = "/assets";
 constexpr const char* kDataDir = "/data";
 constexpr const char* kShotDir = "/shots";
-// Decoding ahead stops for this frame once the frame has used this much of its 16.7 ms.
-constexpr double kDecodeBudgetMs = 8.0;
+// The game's work in a browser frame stays within this much of its 16.7 ms: what the steps and the
+// drawing leave of it goes, in this order, to the pictures the last scene change let go, to the
+// canvas's uploads of pictures decoded ahead, to the captured picture's next rows, and to decoding
+// ahead.
+constexpr double kFrameWorkMs = 8.0;
 
 struct Page {
     SDL_Window* window = nullptr;
@@ -62,8 +66,9 @@ struct Page {
     // The game's own time per frame (steps and drawing), apart from the browser's rasterizing.
     double work_ms_sum = 0, work_ms_max = 0;
     int work_frames = 0;
-    // Benchmarks: draw after every step, and keep each frame's time by screen.
-    bool draw_every_step = false;
+    // Benchmarks: each browser frame's whole time (input, steps, drawing, the work between frames)
+    // by the screen it ended on.
+    bool bench = false;
     struct Cost {
         int frames = 0;
         double sum = 0, max = 0;
@@ -125,10 +130,15 @@ int touch_id_for(SDL_FingerID finger) {
     return id;
 }
 
+void persist_if_saved();
+
 void go_background() {
     if (page->hidden) return;
     page->hidden = true;
     page->app->did_enter_background();
+    // A hidden tab gets no frames and may be closed: the captured picture is finished and kept now.
+    engine::wait_for_png_writes();
+    persist_if_saved();
 }
 
 void go_foreground() {
@@ -245,22 +255,12 @@ void persist_if_saved() {
 std::string screen_name();
 
 void run_frames(int n) {
-    if (page->draw_every_step && n > 0) {
-        for (int i = 0; i < n; ++i) {
-            const double t0 = emscripten_get_now();
-            step_one_frame();
-            if (!page->hidden) draw();
-            const double spent = emscripten_get_now() - t0;
-            Page::Cost& c = page->cost_by_screen[screen_name()];
-            ++c.frames;
-            c.sum += spent;
-            c.max = std::max(c.max, spent);
-        }
-        persist_if_saved();
-        return;
-    }
     const double t0 = emscripten_get_now();
-    for (int i = 0; i < n; ++i) step_one_frame();
+    for (int i = 0; i < n; ++i) {
+        step_one_frame();
+        // The test driver's steps: the captured picture's next slice of rows with each frame.
+        if (page->test) engine::write_pngs_some(0);
+    }
     if (n > 0 && !page->hidden) draw();
     const double spent = emscripten_get_now() - t0;
     if (n > 0) {
@@ -271,17 +271,34 @@ void run_frames(int n) {
     persist_if_saved();
 }
 
-// One browser frame: input, the fixed steps that are due, drawing, then pictures decoded ahead while
-// the frame has time to spare.
+// What the frame begun at `start` (ms) leaves of kFrameWorkMs: pictures let go and uploaded ahead,
+// the captured picture's next rows (a slice at least, so that the file is complete within half a
+// second whatever the frames cost), pictures decoded ahead.
+void between_frames(double start) {
+    const auto left = [start] { return (kFrameWorkMs - (emscripten_get_now() - start)) / 1000; };
+    if (left() > 0) let_go_and_upload_ahead(*page->canvas, left());
+    engine::write_pngs_some(std::max(0.0, left()));
+    persist_if_saved();  // the picture whose last slice this was
+    if (page->decoding_ahead && left() > 0 && !fetch_ahead_some(left())) {
+        page->decoding_ahead = false;
+        engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+    }
+}
+
+// One browser frame: input, the fixed steps that are due, drawing, then the work between frames.
 void browser_frame() {
     if (page->test) return;  // the test driver steps the game
     const double start = emscripten_get_now();
     pump();
-    run_frames(page->hidden ? 0 : page->clock.advance(start / 1000.0));
-    const double left_ms = kDecodeBudgetMs - (emscripten_get_now() - start);
-    if (page->decoding_ahead && page->drew_first && left_ms > 0 && !fetch_ahead_some(left_ms / 1000)) {
-        page->decoding_ahead = false;
-        engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+    const int due = page->hidden ? 0 : page->clock.advance(start / 1000.0);
+    run_frames(due);
+    if (page->drew_first && !page->hidden) between_frames(start);
+    if (page->bench && !page->hidden) {
+        const double spent = emscripten_get_now() - start;
+        Page::Cost& c = page->cost_by_screen[screen_name()];
+        ++c.frames;
+        c.sum += spent;
+        c.max = std::max(c.max, spent);
     }
 }
 
@@ -374,16 +391,24 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_frame_stats() {
     return page->last_answer.c_str();
 }
 
-// Benchmarks: 1 draws every step and keeps its time by screen; 0 stops.
+// Benchmarks of the game playing in real time: 1 keeps each browser frame's time by screen from now
+// on; 0 stops.
 EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
-    if (refused("glowup_bench_frames", true)) return;
-    page->draw_every_step = on != 0;
-    if (!on) return;
-    page->cost_by_screen.clear();
-    // As in play, where the pictures are decoded ahead while the loading screen shows.
-    start_fetching_ahead();
-    while (fetch_ahead_some(1.0)) {
-    }
+    if (refused("glowup_bench_frames", false)) return;
+    page->bench = on != 0;
+    if (on) page->cost_by_screen.clear();
+}
+
+// "HELD ON_CANVAS WRITING": the pictures the cache holds, how many of them the canvas has a copy of,
+// and how many pictures wait to be written to the data folder.
+EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
+    if (refused("glowup_picture_stats", false)) return refusal();
+    const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
+    int on_canvas = 0;
+    for (const engine::TexturePtr& t : held) on_canvas += t && page->canvas->has_copy(*t) ? 1 : 0;
+    page->last_answer = std::to_string(held.size()) + " " + std::to_string(on_canvas) + " " +
+                        std::to_string(engine::png_writes_waiting());
+    return page->last_answer.c_str();
 }
 
 // "SCREEN FRAMES MEAN_MS MAX_MS" lines, one per screen, of the frames since glowup_bench_frames(1).
@@ -449,6 +474,8 @@ int main(int argc, char** argv) {
     // driver's steps decode what they draw.
     launch.fetch = page->test ? PictureFetch::OnDemand : PictureFetch::AheadAfterFirstFrame;
     page->decoding_ahead = !page->test;
+    // No thread to write the captured picture on: it is written between frames.
+    engine::set_png_writes_between_frames(true);
     page->app = launch_game(std::move(launch));
 
     if (page->test) draw();  // the loading screen at once; the test driver's steps move it on

@@ -1,6 +1,7 @@
 // The page when the browser or the embedding page is unkind: a full storage quota, stored records of
 // the wrong shape, two tabs saving, hostile and re-entrant host objects, the test calls outside test
-// mode, and a console that the host's answers every frame would flood.
+// mode, and a console that the host's answers every frame would flood; and the work the page does
+// between frames: the pictures uploaded ahead, the captured picture written over several frames.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -230,6 +231,58 @@ describe("the page's storage", () => {
     await loadGame(c, server.url);
     assert.equal(await storedLanguage(c), 6);
     await context.close();
+  });
+});
+
+// "HELD ON_CANVAS WRITING": pictures in the cache, those the canvas has a copy of, pictures waiting
+// to be written.
+const pictureStats = async (tab) =>
+  (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
+
+describe("the page's frames", () => {
+  test("in real-time play the pictures decoded ahead reach the canvas between frames, before a screen draws them", async () => {
+    const tab = await freshTab(await freshContext());
+    await loadGame(tab, server.url, "language=en&seed=1");
+    await tab.page.waitForFunction(() => {
+      const [held, onCanvas] = Module.ccall("glowup_picture_stats", "string", [], []).split(" ").map(Number);
+      return held > 100 && onCanvas === held;
+    }, { timeout: 60000, polling: 200 }).catch(async () => {
+      assert.fail(`the canvas has copies of only some of the pictures decoded ahead: ${await pictureStats(tab)}`);
+    });
+    assert.ok(logLines(tab).some((l) => l.startsWith("web: every picture decoded ahead")));
+    assert.deepEqual(pageErrors(tab), []);
+    await tab.context.close();
+  });
+
+  test("the captured picture is written over several frames, the old file whole until the new one is, within half a second of frames", async () => {
+    const tab = await freshTab(await freshContext());
+    await loadGame(tab, server.url);
+    const toCamera = capture.slice(0, capture.indexOf("tap 85 750"));
+    assert.equal((await playScript(tab, toCamera + "tap 85 750\n")).status, "done");
+    assert.equal(await readPageFile(tab, "/data/Image_Save.png"), null, "the picture was written in the frame of its capture");
+    const seen = [];  // per frame: writes waiting, and the file's state
+    for (let frame = 0; frame < 300 && !(seen.length && seen.at(-1).file === "whole"); frame++) {
+      await step(tab, 1);
+      const [, , writing] = await pictureStats(tab);
+      const bytes = await readPageFile(tab, "/data/Image_Save.png");
+      let file = "none";
+      if (bytes) {
+        const png = readPng(bytes);
+        assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6], `a broken file at frame ${frame}`);
+        file = "whole";
+      }
+      seen.push({ writing, file });
+    }
+    const begun = seen.findIndex((s) => s.writing > 0);
+    assert.ok(begun >= 0, "the capture's picture was never waiting to be written: it was written in one frame");
+    assert.equal(seen[begun].file, "none", "the file was there in the frame its writing began");
+    const done = seen.findIndex((s) => s.file === "whole");
+    assert.ok(done > begun, "the file never came");
+    assert.ok(done - begun <= 30, `the file took ${done - begun} frames`);
+    assert.ok(seen.slice(done).every((s) => s.writing === 0));
+    await savesSettled(tab);
+    assert.deepEqual(pageErrors(tab), []);
+    await tab.context.close();
   });
 });
 
