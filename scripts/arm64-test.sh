@@ -9,14 +9,21 @@ cd "$(dirname "$0")/.."
 jobs=${GLOWUP_JOBS:-$(nproc)}
 out=${GLOWUP_ARM64_DIR:-build-arm64}  # the folder of the sysroot, the build and the tour
 started=$SECONDS
+# The placeholder pack is the same on both CPUs: the native build makes it, the cross build copies it.
+if [ ! -f build/assets/manifest.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$jobs" --target assets
+fi
 sysroot=$(scripts/arm64-sysroot.sh "$out")
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 # Children that the emulated programs start find the sysroot's libraries the same way.
 export QEMU_LD_PREFIX="$sysroot"
 cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DGLOWUP_SYSROOT="$sysroot" >/dev/null
+  -DGLOWUP_SYSROOT="$sysroot" -DGLOWUP_PREBUILT_ASSETS="$PWD/build/assets" >/dev/null
 cmake --build "$out/build" -j"$jobs"
-(cd "$out/build" && ctest --output-on-failure -j"$jobs" --timeout 900)
+# The slowest test takes under a minute here. qemu-user can hang a program that starts another from
+# one of several threads: such a test is stopped after five minutes and run again, twice at most.
+(cd "$out/build" && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:3)
 
 # The tour on both CPUs, picture by picture.
 if [ ! -x build/glowup ]; then
