@@ -243,13 +243,17 @@ describe("the page's frames", () => {
   test("in real-time play the pictures decoded ahead reach the canvas between frames, before a screen draws them", async () => {
     const tab = await freshTab(await freshContext());
     await loadGame(tab, server.url, "language=en&seed=1");
-    await tab.page.waitForFunction(() => {
-      const [held, onCanvas] = Module.ccall("glowup_picture_stats", "string", [], []).split(" ").map(Number);
-      return held > 100 && onCanvas === held;
-    }, { timeout: 60000, polling: 200 }).catch(async () => {
-      assert.fail(`the canvas has copies of only some of the pictures decoded ahead: ${await pictureStats(tab)}`);
-    });
-    assert.ok(logLines(tab).some((l) => l.startsWith("web: every picture decoded ahead")));
+    // Until decoding ahead has ended and the canvas holds a copy of every picture it decoded (the
+    // two can be seen in either order, so both are waited for).
+    const deadline = Date.now() + 60000;
+    for (;;) {
+      const [held, onCanvas] = await pictureStats(tab);
+      const decoded = logLines(tab).some((l) => l.startsWith("web: every picture decoded ahead"));
+      if (decoded && held > 100 && onCanvas === held) break;
+      if (Date.now() > deadline)
+        assert.fail(`decoding ahead ended: ${decoded}; the canvas has copies of ${onCanvas} of the ${held} pictures held`);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
     assert.deepEqual(pageErrors(tab), []);
     await tab.context.close();
   });
