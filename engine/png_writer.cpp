@@ -139,8 +139,21 @@ void deflate_band(Band& band, int width, const uint8_t* rgba, bool last) {
     deflateEnd(&z);
 }
 
-// The whole PNG file in memory; false with sink.error set on failure.
-bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
+// The file around its deflated rows: signature, header, the one data chunk, the end.
+std::vector<uint8_t> png_file(int width, int height, const std::vector<uint8_t>& idat) {
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> ihdr;
+    put_u32(ihdr, uint32_t(width));
+    put_u32(ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    put_chunk(file, "IHDR", ihdr.data(), ihdr.size());
+    put_chunk(file, "IDAT", idat.data(), idat.size());
+    put_chunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+// Whether a picture of that size can be written; false with sink.error set when not.
+bool picture_fits(Sink& sink, int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) {
         sink.error = "no picture";
         return false;
@@ -149,6 +162,12 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
         sink.error = "picture too big";
         return false;
     }
+    return true;
+}
+
+// The whole PNG file in memory; false with sink.error set on failure.
+bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
+    if (!picture_fits(sink, width, height, rgba)) return false;
     const int cores = kWorkerThreads ? int(std::max(1u, std::thread::hardware_concurrency())) : 1;
     const int bands = std::clamp(std::min(height / kMinRowsPerBand, cores), 1, kMaxBands);
     std::vector<Band> band(static_cast<size_t>(bands));
@@ -177,42 +196,8 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
     }
     put_u32(idat, uint32_t(adler));
 
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<uint8_t> ihdr;
-    put_u32(ihdr, uint32_t(width));
-    put_u32(ihdr, uint32_t(height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-    put_chunk(file, "IHDR", ihdr.data(), ihdr.size());
-    put_chunk(file, "IDAT", idat.data(), idat.size());
-    put_chunk(file, "IEND", nullptr, 0);
-
-    *sink.memory = std::move(file);
+    *sink.memory = png_file(width, height, idat);
     return true;
-}
-
-bool picture_fits(Sink& sink, int width, int height, const uint8_t* rgba) {
-    if (width <= 0 || height <= 0 || !rgba) {
-        sink.error = "no picture";
-        return false;
-    }
-    if (size_t(width) * 4 + 1 > 0x7fffffffu / size_t(height)) {
-        sink.error = "picture too big";
-        return false;
-    }
-    return true;
-}
-
-// The file around its deflated rows: signature, header, the one data chunk, the end.
-std::vector<uint8_t> png_file(int width, int height, const std::vector<uint8_t>& idat) {
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<uint8_t> ihdr;
-    put_u32(ihdr, uint32_t(width));
-    put_u32(ihdr, uint32_t(height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-    put_chunk(file, "IHDR", ihdr.data(), ihdr.size());
-    put_chunk(file, "IDAT", idat.data(), idat.size());
-    put_chunk(file, "IEND", nullptr, 0);
-    return file;
 }
 
 // One picture encoded a slice of rows at a time on the calling thread: the rows filtered as the
