@@ -96,6 +96,24 @@ private:
     size_t capacity_ = 0;
 };
 
+// Rows [y0, y1) of the picture, each filtered UP behind its filter byte, written to out; returns
+// the end of what was written.
+uint8_t* filter_rows(const uint8_t* rgba, int width, int y0, int y1, uint8_t* out) {
+    const size_t stride = size_t(width) * 4;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = rgba + size_t(y) * stride;
+        *out++ = 2;  // UP
+        if (y == 0) {
+            std::memcpy(out, row, stride);
+        } else {
+            const uint8_t* above = row - stride;
+            for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(row[i] - above[i]);
+        }
+        out += stride;
+    }
+    return out;
+}
+
 // One band of rows [y0, y1): filtered, its Adler-32, and its raw deflate data.
 struct Band {
     int y0 = 0, y1 = 0;
@@ -110,18 +128,7 @@ void deflate_band(Band& band, int width, const uint8_t* rgba, bool last) {
     const size_t stride = size_t(width) * 4;
     const size_t filtered_size = (stride + 1) * size_t(band.y1 - band.y0);
     Scratch filtered(filtered_size);
-    uint8_t* out = filtered.data();
-    for (int y = band.y0; y < band.y1; ++y) {
-        const uint8_t* row = rgba + size_t(y) * stride;
-        *out++ = 2;  // UP
-        if (y == 0) {
-            std::memcpy(out, row, stride);
-        } else {
-            const uint8_t* above = row - stride;
-            for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(row[i] - above[i]);
-        }
-        out += stride;
-    }
+    filter_rows(rgba, width, band.y0, band.y1, filtered.data());
     band.length = filtered_size;
     band.adler = adler32_z(1L, filtered.data(), filtered_size);
 
@@ -230,20 +237,8 @@ public:
     // Filters and deflates the next slice; true once the picture is done (well or not).
     bool advance() {
         if (done_) return true;
-        const size_t stride = size_t(width_) * 4;
         const int y1 = std::min(height_, row_ + kRowsPerSlice);
-        uint8_t* out = slice_.data();
-        for (int y = row_; y < y1; ++y) {
-            const uint8_t* row = rgba_ + size_t(y) * stride;
-            *out++ = 2;  // UP
-            if (y == 0) {
-                std::memcpy(out, row, stride);
-            } else {
-                const uint8_t* above = row - stride;
-                for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(row[i] - above[i]);
-            }
-            out += stride;
-        }
+        uint8_t* out = filter_rows(rgba_, width_, row_, y1, slice_.data());
         const bool last = y1 == height_;
         z_.next_in = slice_.data();
         z_.avail_in = uInt(out - slice_.data());
