@@ -10,7 +10,7 @@
 #include "engine/image_file.h"
 #include "engine/png_writer.h"
 #include "engine/texture.h"
-#include "game_fixture.h"
+#include "language_popup_fixture.h"
 #include "power_cut.h"
 #include "recording_file_layer.h"
 #include "screens/front/language_selection.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kSettings = "settings.ini";
 constexpr const char* kPicture = "Image_Save.png";
 
-class PowerCut : public GameTest {
+class PowerCut : public LanguagePopupTest {
 protected:
     // What an earlier visit left: the fourth language and a picture.
     void earlier_visit() {
@@ -72,13 +72,7 @@ TEST_F(PowerCut, AfterAnyCallOfALanguageChoiceOrACaptureEachFileIsTheOldOrTheNew
     if (HasFatalFailure()) return;
 
     // The seventh language.
-    start(make_main_menu_scene());
-    run_for(1.5);
-    auto* menu = dynamic_cast<HelloWorld*>(running_screen());
-    ASSERT_NE(menu, nullptr);
-    tap_node(menu->multi_button);
-    run_for(2.2);
-    auto* popup = dynamic_cast<LanguageSelection*>(menu->children().back());
+    LanguageSelection* popup = open_language_popup();
     ASSERT_NE(popup, nullptr);
     power_cut::Folder before = power_cut::read_folder(data_dir);
     std::vector<FileCall> calls;

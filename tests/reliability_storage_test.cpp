@@ -12,7 +12,7 @@
 #include "app/scene_factories.h"
 #include "engine/png_writer.h"
 #include "engine/temporary_file.h"
-#include "game_fixture.h"
+#include "language_popup_fixture.h"
 #include "reliability_process.h"
 #include "screens/front/language_selection.h"
 #include "screens/front/main_menu.h"
@@ -44,7 +44,7 @@ const Refusal kRefusals[] = {
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
-class RefusingStorage : public GameTest, public ::testing::WithParamInterface<Refusal> {
+class RefusingStorage : public LanguagePopupTest, public ::testing::WithParamInterface<Refusal> {
 protected:
     void tap_node(const engine::Node* n) {
         const engine::Vec2 p = seen_at(n);
@@ -68,20 +68,14 @@ TEST_P(RefusingStorage, LanguageAndPhotoFailWithOneLineEachAndTheOldFilesStay) {
     engine::set_stderr_logging(false);
 
     // The seventh language: the save fails, the menu comes back in that language all the same.
-    start(make_main_menu_scene());
-    run_for(1.5);
-    auto* menu = dynamic_cast<HelloWorld*>(running_screen());
-    ASSERT_NE(menu, nullptr);
-    tap_node(menu->multi_button);
-    run_for(2.2);
-    auto* popup = dynamic_cast<LanguageSelection*>(menu->children().back());
+    LanguageSelection* popup = open_language_popup();
     ASSERT_NE(popup, nullptr);
     tap_node(popup->language_items[6]);
     run_for(1.5);
     EXPECT_EQ(log.count_containing("settings: could not save"), 1);
     EXPECT_EQ(read_text(settings_file()), old_settings);
     EXPECT_EQ(store->get_int("set_language"), 7);  // this visit goes on in the new language
-    menu = dynamic_cast<HelloWorld*>(running_screen());
+    auto* menu = dynamic_cast<HelloWorld*>(running_screen());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title_file, "Language_title_7_lotusveil.png");
 
