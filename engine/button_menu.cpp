@@ -1,5 +1,7 @@
 #include "engine/button_menu.h"
 
+#include <algorithm>
+
 #include "engine/director.h"
 
 namespace engine {
@@ -72,12 +74,25 @@ ImageButton* ButtonMenu::button_at(Vec2 world) const {
     return nullptr;
 }
 
+bool ButtonMenu::holds(const Touch& t) const { return std::find(held_.begin(), held_.end(), t.id) != held_.end(); }
+
+bool ButtonMenu::let_go(const Touch& t) {
+    auto it = std::find(held_.begin(), held_.end(), t.id);
+    if (it == held_.end()) return false;
+    held_.erase(it);
+    return true;
+}
+
 void ButtonMenu::on_enter() {
     Node::on_enter();
     if (listener_) return;
     auto l = std::make_shared<TouchListener>();
     l->swallow = true;
     l->on_began = [this](Touch& t) {
+        if (!enabled_ && holds_while_disabled_ && visible_in_tree() && is_running() && button_at(t.location)) {
+            held_.push_back(t.id);
+            return true;
+        }
         if (!can_take_touches()) return false;
         ImageButton* b = button_at(t.location);
         if (!b) return false;
@@ -86,6 +101,7 @@ void ButtonMenu::on_enter() {
         return true;
     };
     l->on_moved = [this](Touch& t) {
+        if (holds(t)) return;
         ImageButton* b = button_at(t.location);
         if (b != selected_) {
             if (selected_) selected_->set_pressed(false);
@@ -94,13 +110,15 @@ void ButtonMenu::on_enter() {
         }
     };
     l->on_ended = [this](Touch& t) {
+        if (let_go(t)) return;
         ImageButton* b = button_at(t.location);
         if (selected_) selected_->set_pressed(false);
         ImageButton* fire = (b && b == selected_ && can_take_touches()) ? b : nullptr;
         selected_ = nullptr;
         if (fire) fire->activate();
     };
-    l->on_cancelled = [this](Touch&) {
+    l->on_cancelled = [this](Touch& t) {
+        if (let_go(t)) return;
         if (selected_) selected_->set_pressed(false);
         selected_ = nullptr;
     };
@@ -109,6 +127,7 @@ void ButtonMenu::on_enter() {
 
 void ButtonMenu::cleanup() {
     listener_.reset();
+    held_.clear();
     selected_ = nullptr;
     Node::cleanup();
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Image buttons in button menus. A menu claims (swallows) a touch that begins on an enabled,
 // visible button of an enabled, visible menu whose ancestors are all visible; the button shows
-// its pressed image while the finger is on it and fires when released over it.
+// its pressed image while the finger is on it and fires when released over it. A disabled menu
+// lets such a touch through to what lies beneath, unless it is set to hold touches while disabled:
+// then it claims the touch and does nothing with it.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/event_dispatcher.h"
 #include "engine/image_node.h"
@@ -51,6 +54,7 @@ public:
 
     bool is_enabled() const { return enabled_; }
     void set_enabled(bool e) { enabled_ = e; }
+    void set_holds_touches_while_disabled(bool h) { holds_while_disabled_ = h; }
 
     void on_enter() override;
     void cleanup() override;
@@ -59,8 +63,12 @@ public:
 private:
     ImageButton* button_at(Vec2 world) const;
     bool can_take_touches() const;
+    bool holds(const Touch& t) const;
+    bool let_go(const Touch& t);  // true when t was held (and is no more)
 
     bool enabled_ = true;
+    bool holds_while_disabled_ = false;
+    std::vector<int> held_;  // the touches claimed while disabled, until they end
     ImageButton* selected_ = nullptr;
     std::shared_ptr<TouchListener> listener_;
 };

@@ -28,6 +28,7 @@ struct GestureCase {
     const char* name;
     engine::Scene* (*start)();
     Prepare prepare;
+    int gap = kDoubleTapGap;  // frames from the first tap's end to the second tap
 };
 
 engine::Vec2 open_fan_and_close(Screen* s) {
@@ -57,6 +58,8 @@ const GestureCase kCases[] = {
      }},
     // The settings button, locked by its own press, lets the next tap through to the spa beneath.
     {"the_spa_settings_fan", make_spa_scene, open_fan_and_close},
+    // A slower second tap, past the gesture's hold but inside the fan's one-second lock.
+    {"the_spa_settings_fan_slowly", make_spa_scene, open_fan_and_close, 30},
     // The popup's menu button leads to the levels, whose home button stands where it was.
     {"the_photo_popups_menu_button", make_photo_scene,
      [](Screen* s) {
@@ -85,7 +88,7 @@ protected:
         Screen* s = running_screen();
         const engine::Vec2 at = c.prepare(s);
         Finger().tap(at);
-        frames(kDoubleTapGap);
+        frames(c.gap);
         if (double_tap) Finger().tap(at);
         else frames(2);
         run_for(1.0);

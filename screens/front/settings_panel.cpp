@@ -100,8 +100,8 @@ bool SettingsPanel::init_panel(const Variant& v) {
         }
         engine::ImageButton* button =
             engine::ImageButton::create(image, image, [this](engine::Node* sender) {
-                // Every press locks the fan, and a locked button lets touches through to the
-                // screen beneath: the rest of the child's gesture must not land there.
+                // Every press locks the fan; the rest of the child's gesture must not land on
+                // the screen beneath either.
                 end_gesture();
                 panel_clicked(sender);
             });
@@ -110,6 +110,8 @@ bool SettingsPanel::init_panel(const Variant& v) {
         button->set_tag(row.tag);
         engine::ButtonMenu* menu = engine::ButtonMenu::create(button);
         if (!menu) return false;
+        // A tap on the locked fan is ignored, not passed to the screen beneath.
+        menu->set_holds_touches_while_disabled(true);
         menu->set_position(home_position());
         add_child(menu, kMenuZ);
         panel_menus[row.tag] = menu;
