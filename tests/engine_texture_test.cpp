@@ -42,6 +42,13 @@ void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
 }
 
 // A w x h picture whose every pixel is different: r = x, g = y, b = x + y, a = 255 - 3x.
+// "p3.png" for ("p", 3).
+std::string numbered_png(const char* stem, int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d.png", stem, i);
+    return name;
+}
+
 std::vector<uint8_t> pattern(int w, int h) {
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
@@ -446,7 +453,7 @@ TEST_F(TextureFiles, PicturesDecodedAheadGiveWayAndRefusalsAreNotKept) {
     auto& cache = TextureCache::get();
     const size_t one = 32 * 32 * 4;
     cache.set_decoded_budget(4 * one);
-    for (int i = 0; i < 6; ++i) write_png("ahead" + std::to_string(i) + ".png", 32, 32, pattern(32, 32));
+    for (int i = 0; i < 6; ++i) write_png(numbered_png("ahead", i), 32, 32, pattern(32, 32));
     write_png("wanted.png", 32, 32, pattern(32, 32));
     write_png("later.png", 32, 32, pattern(32, 32));
     LogCapture log;
@@ -462,7 +469,7 @@ TEST_F(TextureFiles, PicturesDecodedAheadGiveWayAndRefusalsAreNotKept) {
 
     // Everything held now: a fifth is refused, and decodes once there is room again.
     std::vector<TexturePtr> screen;
-    for (int i = 0; i < 6; ++i) screen.push_back(cache.load("ahead" + std::to_string(i) + ".png"));
+    for (int i = 0; i < 6; ++i) screen.push_back(cache.load(numbered_png("ahead", i)));
     EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](const TexturePtr& t) { return t->is_placeholder(); }), 4);
     EXPECT_EQ(log.count_containing("over the budget"), 4);
     held.reset();
@@ -663,11 +670,11 @@ TEST_F(TextureFiles, PicturesPastTheBudgetBecomePlaceholdersWithOneLineEach) {
     auto& cache = TextureCache::get();
     const size_t one = 32 * 32 * 4;
     cache.set_decoded_budget(3 * one);
-    for (int i = 0; i < 5; ++i) write_png("p" + std::to_string(i) + ".png", 32, 32, pattern(32, 32));
+    for (int i = 0; i < 5; ++i) write_png(numbered_png("p", i), 32, 32, pattern(32, 32));
     LogCapture log;
     std::vector<TexturePtr> held;
     for (int round = 0; round < 2; ++round)  // asked for again: the same answer, no new line
-        for (int i = 0; i < 5; ++i) held.push_back(cache.load("p" + std::to_string(i) + ".png"));
+        for (int i = 0; i < 5; ++i) held.push_back(cache.load(numbered_png("p", i)));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(held[size_t(i)]->is_placeholder(), i >= 3) << i;
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(log.count_containing("over the budget of decoded pictures"), 2);
@@ -690,7 +697,7 @@ TEST_F(TextureFiles, PreloadingWorkersKeepToTheBudgetTogether) {
     cache.set_decoded_budget(5 * one);
     std::vector<std::string> files;
     for (int i = 0; i < 24; ++i) {
-        files.push_back("w" + std::to_string(i) + ".png");
+        files.push_back(numbered_png("w", i));
         write_png(files.back(), 64, 64, pattern(64, 64));
     }
     LogCapture log;
