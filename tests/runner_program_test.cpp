@@ -188,9 +188,10 @@ TEST_P(DataFolder, TheFirstLaunchSavesInTheAppsOwnFolder) {
 
 // A desktop that played an earlier version, which saved in $XDG_DATA_HOME/glowup or
 // ~/.local/share/glowup, keeps its settings there.
-TEST_P(DataFolder, SettingsAnEarlierVersionSavedAreKept) {
+class EarlierDataFolder : public DataFolder {};
+
+TEST_P(EarlierDataFolder, SettingsAnEarlierVersionSavedAreKept) {
     const DataFolderCase& c = GetParam();
-    if (!c.xdg && !c.home) GTEST_SKIP() << "no home: no earlier folder either";
     const std::string earlier = dir + (c.xdg ? "/xdg/glowup" : "/home/.local/share/glowup");
     ASSERT_EQ(run("--headless --exit-after-first-frame --data " + earlier).status, 0);
     const Outcome r = run_at_home("--print-settings");
@@ -198,12 +199,12 @@ TEST_P(DataFolder, SettingsAnEarlierVersionSavedAreKept) {
     EXPECT_FALSE(fs::exists(dir + "/" + c.folder)) << "a second folder beside the earlier one";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Homes, DataFolder,
-    ::testing::Values(DataFolderCase{"xdg_data_home", true, true, "xdg/moonfest/glowup"},
-                      DataFolderCase{"home_only", false, true, "home/.local/share/moonfest/glowup"},
-                      DataFolderCase{"no_home", false, false, "work/.glowup"}),
-    [](const ::testing::TestParamInfo<DataFolderCase>& info) { return std::string(info.param.name); });
+constexpr DataFolderCase kXdgDataHome{"xdg_data_home", true, true, "xdg/moonfest/glowup"};
+constexpr DataFolderCase kHomeOnly{"home_only", false, true, "home/.local/share/moonfest/glowup"};
+constexpr DataFolderCase kNoHome{"no_home", false, false, "work/.glowup"};
+static std::string data_folder_case_name(const ::testing::TestParamInfo<DataFolderCase>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Homes, DataFolder, ::testing::Values(kXdgDataHome, kHomeOnly, kNoHome), data_folder_case_name);
+INSTANTIATE_TEST_SUITE_P(Homes, EarlierDataFolder, ::testing::Values(kXdgDataHome, kHomeOnly), data_folder_case_name);
 
 // What cannot be a script ends the program at once with exit 2 and one clear line, before
 // anything is read whole: a device that never ends, a pipe nobody writes into, a file past the cap.
