@@ -1,4 +1,5 @@
-// The desktop program: a window on the game, or the headless runner for scripts and the tour.
+// The desktop program: a window on the game, or the headless runner for scripts and the tour. Built
+// with GLOWUP_PHONE it is the phone's front end, the main that SDL's Android activity runs.
 #include <SDL.h>
 
 #include <cstdio>
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
         for (const auto& [k, v] : stored) std::printf("%s=%d\n", k.c_str(), v);
         return 0;
     }
-#ifdef __ANDROID__
+#ifdef GLOWUP_PHONE
     // The assets are inside the app's package: SDL's file streams read them from there.
     engine::set_package_opener([](const std::string& name) { return SDL_RWFromFile(name.c_str(), "rb"); });
     const std::string assets = o.assets.empty() ? engine::kPackagedRoot : o.assets;
