@@ -19,6 +19,9 @@
 #include "engine/texture.h"
 #include "platform/fixed_step.h"
 #include "platform/desktop/game_window.h"
+#ifdef GLOWUP_PHONE
+#include "platform/android/native_entry.h"
+#endif
 #include "platform/launch.h"
 #include "platform/window_events.h"
 #include "platform/runner/monkey.h"
@@ -187,7 +190,11 @@ int main(int argc, char** argv) {
         if (!(window = open_game_window())) return 2;
         if (!(canvas = engine::SdlCanvas::for_window(window, true))) return 2;
     }
+#ifdef GLOWUP_PHONE
+    GameApp* app = launch_game(phone_launch(window, canvas.get(), data, assets));
+#else
     GameApp* app = launch_game(desktop_launch(window, canvas.get(), o.host_scale, data, assets));
+#endif
 
     const int status = o.headless ? run_headless(o, app, canvas.get(), log.get()) : run_window(o, app, window, canvas.get());
     Director::get().reset();
