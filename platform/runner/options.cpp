@@ -149,6 +149,7 @@ std::string default_data_dir() {
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         if (!dir.empty()) return dir;
     }
-    // No home to put it in: beside the program's working folder.
+    // SDL has none (no home, or one it cannot make the folder in): the earlier folder's place, or
+    // one in the working folder.
     return earlier.empty() ? ".glowup" : earlier;
 }
