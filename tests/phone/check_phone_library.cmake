@@ -3,7 +3,7 @@
 # any symbol left undefined: the library SDL's activity loads, exporting the two functions the
 # phone's Java side calls, and none of the desktop's program, tools, tests or Java classes.
 # cmake -DSOURCE=... -DBINARY=... -DCC=... -DCXX=... -DJNI_INCLUDE=... -DJNI_MD_INCLUDE=... -DNM=... -P
-file(REMOVE_RECURSE ${BINARY})
+# The build folder is kept between runs: configured again each time, built again only where a source changed.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G "Unix Makefiles" -DANDROID=ON -DCMAKE_BUILD_TYPE=None
           -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX}
