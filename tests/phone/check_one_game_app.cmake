@@ -26,7 +26,7 @@ expect_times("creating the application" 1)
 expect_times("SDL_main [12] returned 0" 2)
 expect_times("AppActivity: extiDialog \\(\\)V" 2)
 expect_times("main ends" 1)
-expect_times("WARNING|FATAL|not found" 0)
+expect_times("WARNING|FATAL|not found|Cannot load" 0)  # no JNI warning, host or picture missing
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "The VM ended with ${status}")
 endif()
