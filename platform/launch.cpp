@@ -35,7 +35,7 @@ GameApp* launch_game(Launch launch) {
     fetch_policy = launch.fetch;
     fetch_started = false;
 
-    GameApp* app = glowup_native_entry();
+    GameApp* app = launch.app ? launch.app : glowup_native_entry();
     app->init_surface_attributes();
     app->did_finish_launching();
     return app;

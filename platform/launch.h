@@ -32,11 +32,14 @@ struct Launch {
     std::unique_ptr<engine::Audio> audio;  // null: the director's own recording audio
     engine::SdlCanvas* canvas = nullptr;   // where frames and captures are drawn (null: none yet)
     PictureFetch fetch = PictureFetch::OnDemand;
+    // The application object the host's entry point already made (the phone's, at load), which
+    // this launch starts; null: the launch makes it.
+    GameApp* app = nullptr;
 };
 
-// Sets the front end up in that order and starts the game: the one application object, its
-// surface attributes, then its start, which runs the loading screen. The object lives as long as
-// the process (a fixture that launches again deletes the one before).
+// Sets the front end up in that order and starts the game: the one application object (the
+// launch's, or a new one), its surface attributes, then its start, which runs the loading screen.
+// The object lives as long as the process (a fixture that launches again deletes the one before).
 GameApp* launch_game(Launch launch);
 
 // A real-time front end calls this after each frame it has put on screen; the first call starts

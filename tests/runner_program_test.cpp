@@ -19,8 +19,9 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::string& args) {
-    const std::string cmd = std::string(GLOWUP_BINARY_DIR) + "/glowup " + args + " 2>&1";
+// A shell command line, its output and error together.
+Outcome run_command(const std::string& line) {
+    const std::string cmd = line + " 2>&1";
     Outcome r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -31,6 +32,8 @@ Outcome run(const std::string& args) {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
+
+Outcome run(const std::string& args) { return run_command(std::string(GLOWUP_BINARY_DIR) + "/glowup " + args); }
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -152,6 +155,56 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"no_folder", nullptr, false},
                       PrintCase{"an_empty_folder", nullptr, true}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
+// Without --data the game keeps its data in SDL's folder for the app, named after the studio and
+// the game; with no home at all, beside the working folder.
+struct DataFolderCase {
+    const char* name;
+    bool xdg, home;      // whether XDG_DATA_HOME (dir/xdg) and HOME (dir/home) are set
+    const char* folder;  // where the settings land, under dir
+};
+
+class DataFolder : public ProgramTest, public ::testing::WithParamInterface<DataFolderCase> {
+protected:
+    // The program run in dir/work with only the chosen variables of the home.
+    Outcome run_at_home(const std::string& args) {
+        const DataFolderCase& c = GetParam();
+        fs::create_directories(dir + "/work");
+        std::string env = "env -u XDG_DATA_HOME -u HOME";
+        if (c.xdg) env += " XDG_DATA_HOME=" + dir + "/xdg";
+        if (c.home) env += " HOME=" + dir + "/home";
+        return run_command("cd " + dir + "/work && " + env + " " + GLOWUP_BINARY_DIR + "/glowup " + args);
+    }
+};
+
+TEST_P(DataFolder, TheFirstLaunchSavesInTheAppsOwnFolder) {
+    const Outcome r = run_at_home("--headless --exit-after-first-frame");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(dir + "/" + GetParam().folder + "/settings.ini")) << folder_listing(dir);
+    // Nothing in the folder an earlier version used.
+    EXPECT_FALSE(fs::exists(dir + "/xdg/glowup"));
+    EXPECT_FALSE(fs::exists(dir + "/home/.local/share/glowup"));
+}
+
+// A desktop that played an earlier version, which saved in $XDG_DATA_HOME/glowup or
+// ~/.local/share/glowup, keeps its settings there.
+class EarlierDataFolder : public DataFolder {};
+
+TEST_P(EarlierDataFolder, SettingsAnEarlierVersionSavedAreKept) {
+    const DataFolderCase& c = GetParam();
+    const std::string earlier = dir + (c.xdg ? "/xdg/glowup" : "/home/.local/share/glowup");
+    ASSERT_EQ(run("--headless --exit-after-first-frame --data " + earlier).status, 0);
+    const Outcome r = run_at_home("--print-settings");
+    EXPECT_NE(r.out.find("temp2=1\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir + "/" + c.folder)) << "a second folder beside the earlier one";
+}
+
+constexpr DataFolderCase kXdgDataHome{"xdg_data_home", true, true, "xdg/moonfest/glowup"};
+constexpr DataFolderCase kHomeOnly{"home_only", false, true, "home/.local/share/moonfest/glowup"};
+constexpr DataFolderCase kNoHome{"no_home", false, false, "work/.glowup"};
+static std::string data_folder_case_name(const ::testing::TestParamInfo<DataFolderCase>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Homes, DataFolder, ::testing::Values(kXdgDataHome, kHomeOnly, kNoHome), data_folder_case_name);
+INSTANTIATE_TEST_SUITE_P(Homes, EarlierDataFolder, ::testing::Values(kXdgDataHome, kHomeOnly), data_folder_case_name);
 
 // What cannot be a script ends the program at once with exit 2 and one clear line, before
 // anything is read whole: a device that never ends, a pipe nobody writes into, a file past the cap.

@@ -1,13 +1,39 @@
-// The phone's entry point: the host's Java VM loads the library and calls this once.
+// The phone's entry point: the host's Java VM loads the library and calls JNI_OnLoad once.
+#include "platform/android/native_entry.h"
+
 #include <jni.h>
+
+#include <atomic>
 
 #include "app/GameApp.h"
 #include "app/globals.h"
+#include "engine/audio.h"
 #include "engine/host_lookup.h"
+
+namespace {
+
+// Written once on the loading thread, read by SDL's thread, which the activity starts later.
+std::atomic<GameApp*> the_loaded_app{nullptr};
+
+}  // namespace
 
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     // This thread runs with the app's class loader: the host class is looked up here, once.
     jint version = engine::java_vm_loaded(vm, AppActivityClassName);
-    glowup_native_entry();
+    if (!the_loaded_app.load()) the_loaded_app.store(glowup_native_entry());
     return version;
+}
+
+GameApp* loaded_game_app() { return the_loaded_app.load(); }
+
+Launch phone_launch(SDL_Window* window, engine::SdlCanvas* canvas, std::string data_dir, std::string asset_dir) {
+    Launch launch;
+    launch.app = loaded_game_app();
+    if (window) launch.audio = engine::make_sdl_audio(asset_dir);
+    else launch.audio = std::make_unique<engine::RecordingAudio>();
+    launch.data_dir = std::move(data_dir);
+    launch.asset_dir = std::move(asset_dir);
+    launch.canvas = canvas;
+    launch.fetch = window ? PictureFetch::AheadAfterFirstFrame : PictureFetch::OnDemand;
+    return launch;
 }

@@ -1,4 +1,5 @@
-// The desktop program: a window on the game, or the headless runner for scripts and the tour.
+// The desktop program: a window on the game, or the headless runner for scripts and the tour. Built
+// with GLOWUP_PHONE it is the phone's front end, the main that SDL's Android activity runs.
 #include <SDL.h>
 
 #include <cstdio>
@@ -18,6 +19,9 @@
 #include "engine/texture.h"
 #include "platform/fixed_step.h"
 #include "platform/desktop/game_window.h"
+#ifdef GLOWUP_PHONE
+#include "platform/android/native_entry.h"
+#endif
 #include "platform/launch.h"
 #include "platform/window_events.h"
 #include "platform/runner/monkey.h"
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
         for (const auto& [k, v] : stored) std::printf("%s=%d\n", k.c_str(), v);
         return 0;
     }
-#ifdef __ANDROID__
+#ifdef GLOWUP_PHONE
     // The assets are inside the app's package: SDL's file streams read them from there.
     engine::set_package_opener([](const std::string& name) { return SDL_RWFromFile(name.c_str(), "rb"); });
     const std::string assets = o.assets.empty() ? engine::kPackagedRoot : o.assets;
@@ -186,7 +190,11 @@ int main(int argc, char** argv) {
         if (!(window = open_game_window())) return 2;
         if (!(canvas = engine::SdlCanvas::for_window(window, true))) return 2;
     }
+#ifdef GLOWUP_PHONE
+    GameApp* app = launch_game(phone_launch(window, canvas.get(), data, assets));
+#else
     GameApp* app = launch_game(desktop_launch(window, canvas.get(), o.host_scale, data, assets));
+#endif
 
     const int status = o.headless ? run_headless(o, app, canvas.get(), log.get()) : run_window(o, app, window, canvas.get());
     Director::get().reset();

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+
+#include "engine/settings_store.h"
 
 const char* usage_text() {
     return R"(build/glowup [options]
@@ -115,16 +118,38 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
     return r;
 }
 
+namespace {
+
+// The names SDL makes the app's own folder from (on a phone it is the app's internal storage
+// whatever the names).
+constexpr const char* kStudioName = "moonfest";
+constexpr const char* kGameName = "glowup";
+
+// Where the desktop game kept its data before the folder was SDL's: $XDG_DATA_HOME/glowup or
+// ~/.local/share/glowup; empty when neither is set.
+std::string earlier_data_dir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/glowup";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/glowup";
+    return {};
+}
+
+}  // namespace
+
 std::string default_data_dir() {
-    // SDL's folder for this app's own data where the platform has one: the app's internal storage
-    // on a phone, the user's data folder on the desktop.
-    if (char* pref = SDL_GetPrefPath("", "glowup")) {
+    // A desktop that played an earlier version keeps the settings it saved there.
+    const std::string earlier = earlier_data_dir();
+    std::error_code ec;
+    if (!earlier.empty() && std::filesystem::is_regular_file(earlier + "/" + engine::SettingsStore::kFileName, ec))
+        return earlier;
+    // SDL's folder for this app's own data: the app's internal storage on a phone, the user's data
+    // folder on the desktop.
+    if (char* pref = SDL_GetPrefPath(kStudioName, kGameName)) {
         std::string dir = pref;
         SDL_free(pref);
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         if (!dir.empty()) return dir;
     }
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/glowup";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/glowup";
-    return ".glowup";
+    // SDL has none (no home, or one it cannot make the folder in): the earlier folder's place, or
+    // one in the working folder.
+    return earlier.empty() ? ".glowup" : earlier;
 }

@@ -30,5 +30,8 @@ struct OptionsParse {
 
 OptionsParse parse_options(const std::vector<std::string>& args);
 const char* usage_text();
-// The user's data directory for the game ($XDG_DATA_HOME/glowup or ~/.local/share/glowup).
+// The game's own data folder as SDL names it for the app (on the desktop
+// $XDG_DATA_HOME/moonfest/glowup or ~/.local/share/moonfest/glowup; on a phone the app's internal
+// storage); the folder an earlier desktop version saved its settings in while it holds them;
+// ".glowup" when there is no home at all.
 std::string default_data_dir();
