@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/image_node.h"
 #include "engine/log.h"
@@ -31,6 +32,13 @@ constexpr engine::Vec2 kLanguagePositions[LanguageSelection::kLanguageCount] = {
 };
 
 }  // namespace
+
+void LanguageSelection::name_pictures(ScreenPictures& names) {
+    names.opens_with("black_bg_lotusveil.png");
+    names.opens_with("popup_lotusveil.png");
+    names.opens_with("PopUp_Close_lotusveil.png");
+    names.opens_with_numbered("Language_%d_lotusveil.png", 1, kLanguageCount);
+}
 
 bool LanguageSelection::init() {
     if (!init_screen(kTraits)) return false;
@@ -66,8 +74,7 @@ bool LanguageSelection::init() {
 
     // The language buttons show themselves after one second.
     for (int i = 0; i < kLanguageCount; ++i) {
-        char file[48];
-        std::snprintf(file, sizeof file, "Language_%d_lotusveil.png", i + 1);
+        const std::string file = numbered("Language_%d_lotusveil.png", i + 1);
         engine::ImageButton* item = engine::ImageButton::create(file, file, callback);
         item->set_scale(mean_factor() * 0.7f);
         item->set_visible(false);
