@@ -13,6 +13,12 @@ void KeepPolicy::names(const std::string& screen, const Names& opening, const Na
     Named& n = named_[screen];
     n.opening.insert(opening.begin(), opening.end());
     n.playing.insert(playing.begin(), playing.end());
+    opening_anywhere_.insert(opening.begin(), opening.end());
+    playing_anywhere_.insert(playing.begin(), playing.end());
+}
+
+bool KeepPolicy::only_while_playing(const std::string& file) const {
+    return playing_anywhere_.count(file) && !opening_anywhere_.count(file);
 }
 
 void KeepPolicy::heading_to(const std::string& next) { heading_ = next; }

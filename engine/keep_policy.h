@@ -46,6 +46,9 @@ public:
     bool follower_unseen() const;
     // "screen: file" for every picture a named screen has used that it does not name, sorted.
     std::vector<std::string> unnamed_uses() const;
+    // `file` is named only as one a screen may show while it plays (an item, a popup), by no
+    // screen as one it opens with.
+    bool only_while_playing(const std::string& file) const;
     // Some screen seen so far has used `file`.
     bool claimed(const std::string& file) const;
     void clear();
@@ -67,6 +70,7 @@ private:
     std::unordered_map<std::string, Named> named_;                // pictures the game names per screen
     std::unordered_map<std::string, Names> announced_;            // followers that come only announced
     std::string heading_;                                         // where the screen on stage is going
+    Names opening_anywhere_, playing_anywhere_;
     bool known(const std::string& screen) const { return seen_.count(screen) || named_.count(screen); }
 };
 

@@ -507,7 +507,8 @@ std::vector<TexturePtr> TextureCache::pictures() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<TexturePtr> out;
     for (const auto& [name, tex] : impl_->textures)
-        if (!tex->is_placeholder()) out.push_back(tex);
+        if (!tex->is_placeholder() && !(impl_->ahead.count(name) && impl_->policy.only_while_playing(name)))
+            out.push_back(tex);
     return out;
 }
 

@@ -86,7 +86,9 @@ public:
     // Every file name that load() was asked for, in order of first request (asset-pack checks).
     const std::vector<std::string>& requested() const { return requested_; }
     // The pictures in the cache, placeholders left out: what a front end offers its renderer to
-    // upload ahead of their first draw.
+    // upload ahead of their first draw. Those decoded ahead that a screen only may show while it
+    // plays (an item not picked yet) are left out until a screen asks for one: each is a small
+    // upload at its first draw, and the renderer holds no copy of the items no child picks.
     std::vector<TexturePtr> pictures() const;
     // Counts the pictures that entered the cache: while it stands still, pictures() has nothing
     // new to offer a renderer that took everything.
