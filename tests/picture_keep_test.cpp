@@ -262,6 +262,13 @@ TEST_P(OverBudgetPack, AFirstRunHoldsWhatTheScreensNameAndAnActivityArrivesInIts
     cache.wait_until_decoded();
     EXPECT_EQ(unused_in_cache(GetParam().prefix), std::vector<std::string>{});
     EXPECT_EQ(cache.unnamed_uses(), std::vector<std::string>{});
+    // An item not picked yet is decoded ahead but not offered to the renderer until it is drawn.
+    const std::string item = "makeupHair 1_Use.png";
+    EXPECT_FALSE(in_cache(item));
+    const uint64_t decoded_then = cache.load_costs().decoded_on_call;
+    EXPECT_FALSE(cache.load(item)->is_placeholder());
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_then) << "the item was not decoded ahead";
+    EXPECT_TRUE(in_cache(item));
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, OverBudgetPack, ::testing::ValuesIn(kOverBudgetCases),
