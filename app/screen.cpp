@@ -125,7 +125,7 @@ void Screen::show_video_ad() {
 
 engine::ButtonMenu* Screen::add_video_ads_button(engine::ImageButton*& item, engine::Vec2 where, int z, int tag,
                                                  std::function<void(engine::Node*)> on_press) {
-    engine::ButtonMenu* menu = add_button(item, "video_ads_button.png", where, z, std::move(on_press));
+    engine::ButtonMenu* menu = add_button(item, kVideoAdsButtonFile, where, z, std::move(on_press));
     if (tag != -1) item->set_tag(tag);
     item->run_action(pulse(0.8, 0.9f, 1.0f));
     return menu;

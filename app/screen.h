@@ -59,6 +59,9 @@ std::string numbered(const char* pattern, int n);
 // The files of a numbered family from `first` to `last`, such as a frame animation's frames.
 std::vector<std::string> numbered_series(const char* pattern, int first, int last);
 
+// The picture of the video-ads button that add_video_ads_button places.
+inline constexpr const char* kVideoAdsButtonFile = "video_ads_button.png";
+
 // How soon after one tap a child's next tap still belongs to the same gesture (a double tap).
 constexpr float kGestureSeconds = 0.3f;
 // A tap just closed a popup or panel, or left a screen through one: the taps of the same gesture

@@ -97,6 +97,18 @@ inline size_t resident_bytes() {
     return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
+// The process's peak resident memory so far (VmHWM), in bytes.
+inline size_t peak_resident_bytes() {
+    size_t kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %zu kB", &kib) == 1) break;
+        std::fclose(f);
+    }
+    return kib * 1024;
+}
+
 // The one-minute load average, -1 where the system does not tell.
 inline double load_average() {
     double one = -1;

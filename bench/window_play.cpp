@@ -8,12 +8,16 @@
 // Needs an X server (DISPLAY); scripts/bench.sh starts an Xvfb. Reports these goals, the first two
 // from "play", the others from "capture":
 //   frame-budget  every frame after the loading screen, update, drawing and present, against 16.7 ms
-//   memory        the peak resident size of the process against the decoded size of the
-//                 textures alive at that moment
+//   memory        the peak resident size of the process (VmHWM) over the tour and a 20,000-event
+//                 monkey run, less the peak of a bare window with the same renderer (a process
+//                 of its own, started in the same run: "bare"), against 1.5 times the most that
+//                 two screens one after the other drew
 //   capture-frame the frame that takes the picture, against 8 ms
 //   capture-file  the time from that frame's start until "Image_Save.png" is whole on disk
 //                 (it appears under its name only when whole), against 16.7 ms
-//   capture-first the run's first capture against the others
+//   capture-first the first capture of 10 fresh starts (this one and 9 more processes,
+//                 "capture-once") against the other captures of those runs: the median of the
+//                 first within the others' range
 // A probe node outside every scene is called by the scheduler once per frame: it draws and
 // presents the frame (as the window's loop does after each step), and the time between two calls
 // is one frame as the player gets it.
@@ -43,6 +47,7 @@
 #include "engine/settings_store.h"
 #include "engine/texture.h"
 #include "platform/desktop/game_window.h"
+#include "platform/runner/monkey.h"
 #include "platform/runner/tour.h"
 #include "screens/photo/photo_view_playarea.h"
 
@@ -104,6 +109,43 @@ struct Capture {
     bool whole;
 };
 
+constexpr int kFreshStarts = 10;
+constexpr uint64_t kMonkeyEvents = 20000;
+
+// Runs this program again in `mode` and returns the lines of its output that start with `tag`.
+std::vector<std::string> run_again(const char* self, const std::string& mode, const std::string& tag) {
+    std::vector<std::string> lines;
+    const std::string command = std::string("'") + self + "' " + mode;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, p))
+        if (std::strncmp(line, tag.c_str(), tag.size()) == 0) lines.emplace_back(line + tag.size());
+    pclose(p);
+    return lines;
+}
+
+// The peak of a bare window: the game's window and canvas, a few frames cleared and presented.
+int bare_window() {
+    SDL_Window* w = open_game_window();
+    if (!w) return 2;
+    {
+        std::unique_ptr<SdlCanvas> canvas = SdlCanvas::for_window(w, false);
+        if (!canvas) return 2;
+        for (int i = 0; i < 120; ++i) {
+            canvas->clear({0, 0, 0, 255});
+            canvas->flush();
+            canvas->present();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+        }
+        std::printf("bare-peak %zu\n", bench::peak_resident_bytes());
+    }
+    std::fflush(stdout);
+    _exit(0);
+}
+
 // Three goals: the capture frame, the file, and the run's first capture against the others.
 void report_captures(const std::vector<Capture>& captures, const std::vector<double>& ordinary) {
     if (captures.size() < 2) {
@@ -135,14 +177,30 @@ void report_captures(const std::vector<Capture>& captures, const std::vector<dou
                 bench::fmt("%.1f", bench::median(file)) + " ms (max " + bench::fmt("%.1f", bench::max_of(file)) + ")" +
                     (whole ? "" : ", FILE SEEN PARTLY WRITTEN") + "; " + where,
                 "<= 16.7 ms after the capture frame began", whole && bench::median(file) <= 16.7);
-    // Like any other: no slower than the slowest of the rest.
-    const Capture& first = captures[0];
-    const bool first_ok = first.frame_ms <= bench::max_of(frame) && first.file_ms <= bench::max_of(file);
+}
+
+// The first capture of each fresh start against the other captures of those starts: the median of
+// the first within the range of the others, the frame and the file each.
+void report_first_captures(const std::vector<Capture>& firsts, const std::vector<Capture>& others) {
+    std::vector<double> first_frame, first_file, other_frame, other_file;
+    for (const Capture& c : firsts) first_frame.push_back(c.frame_ms), first_file.push_back(c.file_ms);
+    for (const Capture& c : others) other_frame.push_back(c.frame_ms), other_file.push_back(c.file_ms);
+    if (firsts.size() < 2 || others.size() < 2) {
+        bench::goal("capture-first", "not measured: " + std::to_string(firsts.size()) + " fresh starts took pictures",
+                    "median within the others' range over 10 fresh starts", false);
+        return;
+    }
+    auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const double mf = bench::median(first_frame), mfile = bench::median(first_file);
+    const bool ok = mf >= min_of(other_frame) && mf <= bench::max_of(other_frame) && mfile >= min_of(other_file) &&
+                    mfile <= bench::max_of(other_file);
     bench::goal("capture-first",
-                "frame " + bench::fmt("%.1f", first.frame_ms) + " ms, file " + bench::fmt("%.1f", first.file_ms) +
-                    " ms; the others up to " + bench::fmt("%.1f", bench::max_of(frame)) + " and " +
-                    bench::fmt("%.1f", bench::max_of(file)) + " ms",
-                "like any other (within the slowest of the rest)", first_ok);
+                std::to_string(firsts.size()) + " fresh starts: first captures' median frame " + bench::fmt("%.1f", mf) +
+                    " ms (max " + bench::fmt("%.1f", bench::max_of(first_frame)) + "), file " + bench::fmt("%.1f", mfile) +
+                    " ms; the " + std::to_string(others.size()) + " others " + bench::fmt("%.1f", min_of(other_frame)) +
+                    "-" + bench::fmt("%.1f", bench::max_of(other_frame)) + " ms and " + bench::fmt("%.1f", min_of(other_file)) +
+                    "-" + bench::fmt("%.1f", bench::max_of(other_file)) + " ms",
+                "median within the others' range over 10 fresh starts", ok);
 }
 
 }  // namespace
@@ -150,11 +208,12 @@ void report_captures(const std::vector<Capture>& captures, const std::vector<dou
 int main(int argc, char** argv) {
     set_stderr_logging(false);
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "play" && mode != "capture") {
+    if (mode != "play" && mode != "capture" && mode != "capture-once" && mode != "bare") {
         std::fprintf(stderr, "usage: bench_window_play play|capture\n");
         return 2;
     }
     const bool play_mode = mode == "play";
+    const bool once = mode == "capture-once";  // one fresh start of the ten, its captures printed
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
         if (play_mode) {
             bench::goal("frame-budget", "not measured: no DISPLAY", "no frame over 16.7 ms after the loading screen", false);
@@ -164,6 +223,12 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (mode == "bare") return bare_window();
+    // The bare window first, in a process of its own, so that the game's floor is measured on the
+    // machine as it is now.
+    size_t bare_peak = 0;
+    if (play_mode)
+        for (const std::string& l : run_again(argv[0], "bare", "bare-peak ")) bare_peak = std::strtoull(l.c_str(), nullptr, 10);
     const std::string root = "/tmp/glowup_bench_window_" + std::to_string(getpid());
     std::filesystem::create_directories(root + "/data");
     SDL_Window* sdl_window = open_game_window();
@@ -181,10 +246,20 @@ int main(int argc, char** argv) {
     size_t mapped_at = 0;
     double last = 0;
     bool measuring = true;
+    // While the monkey plays, the probe lets go of pictures every frame, as the window's loop
+    // does between its frames, and draws and presents one frame in kMonkeyDrawEvery.
+    bool monkey = false;
+    uint64_t monkey_frames = 0;
+    constexpr uint64_t kMonkeyDrawEvery = 30;
     Node* probe = Node::create();
     probe->retain();
     uint64_t uploads = 0, uploaded_bytes = 0, decoded = 0, waited = 0;
     Director::get().scheduler().schedule_every_frame(probe, "bench probe", [&](float) {
+        if (monkey) {
+            if (++monkey_frames % kMonkeyDrawEvery == 0) window.draw_and_present(bench::now_s());
+            else TextureCache::get().let_go_some(0.001);
+            return;
+        }
         if (!measuring) return;
         const double entered = bench::now_s();
         double drawn = 0;
@@ -221,6 +296,19 @@ int main(int argc, char** argv) {
         hooks.shot = [](const std::string&) { return true; };  // the player takes no screen pictures
         status = run_tour(root + "/pictures", hooks);
     }
+    // Then a child let loose on it, for the memory goal.
+    MonkeyReport monkey_report;
+    if (play_mode && status == 0) {
+        monkey = true;
+        // From the level selection, as a child who comes back to play on (the tour's last photo,
+        // left on the photo view, is not one the monkey's watch saw coming).
+        wait_for_png_writes();
+        Director::get().replace_scene(make_level_scene());
+        Director::get().step_frames(1);
+        RunnerHooks hooks;
+        monkey_report = run_monkey(kMonkeyEvents, 1, hooks);
+        monkey = false;
+    }
 
     // The photo view, pictures taken one after another as a child does; the frames stepped, drawn
     // and presented here one by one, as the window's loop does.
@@ -253,7 +341,7 @@ int main(int argc, char** argv) {
         photo = dynamic_cast<photo_view_playarea*>(running_screen());
     }
     const std::string saved = root + "/data/Image_Save.png";
-    const int kCaptures = bench::reps(12);
+    const int kCaptures = once ? 4 : bench::reps(12);
     for (int i = 0; photo && i < kCaptures; ++i) {
         std::remove(saved.c_str());
         ImageNode* before = photo->snapshot;
@@ -285,8 +373,25 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 
+    if (once) {
+        for (size_t i = 0; i < captures.size(); ++i)
+            std::printf("capture-once %d %.3f %.3f\n", i == 0 ? 1 : 0, captures[i].frame_ms, captures[i].file_ms);
+        std::fflush(stdout);
+        _exit(0);
+    }
     if (!play_mode) {
         report_captures(captures, ordinary);
+        // This start and nine more, each a process of its own.
+        std::vector<Capture> firsts, others;
+        for (size_t i = 0; i < captures.size(); ++i) (i == 0 ? firsts : others).push_back(captures[i]);
+        for (int run = 1; run < kFreshStarts; ++run)
+            for (const std::string& l : run_again(argv[0], "capture-once", "capture-once ")) {
+                int first = 0;
+                Capture c{};
+                if (std::sscanf(l.c_str(), "%d %lf %lf", &first, &c.frame_ms, &c.file_ms) == 3)
+                    (first ? firsts : others).push_back(c);
+            }
+        report_first_captures(firsts, others);
         std::fflush(stdout);
         _exit(0);
     }
@@ -340,14 +445,26 @@ int main(int argc, char** argv) {
     }
 
     // --- memory --------------------------------------------------------------------------------
-    const double ratio = decoded_at_peak ? double(peak_rss) / double(decoded_at_peak) : 0;
+    const size_t hwm = bench::peak_resident_bytes();
+    const size_t pair = TextureCache::get().screen_picture_bytes().largest_pair;
+    const double mib = 1048576.0;
+    const double above = bare_peak && hwm > bare_peak ? (hwm - bare_peak) / mib : 0;
+    const bool monkey_ok = monkey_report.ok() && monkey_report.events == kMonkeyEvents;
+    std::printf("monkey in the window: %s", describe(monkey_report, 1).c_str());
+    bench::beside("memory pictures",
+                  "largest pair of consecutive screens' pictures " + bench::fmt("%.1f", pair / mib) + " MiB; the tour " +
+                      "alone peaked at " + bench::fmt("%.1f", peak_rss / mib) + " MiB resident; decoded at the " +
+                      "tour's peak " + bench::fmt("%.1f", decoded_at_peak / mib) + " MiB on " + screen_at_peak +
+                      "; at the end " + bench::fmt("%.1f", TextureCache::get().decoded_bytes() / mib) + " MiB decoded");
     bench::goal("memory",
-                "window: peak RSS " + bench::fmt("%.1f", peak_rss / 1048576.0) + " MB on " + screen_at_peak + " against " +
-                    bench::fmt("%.1f", decoded_at_peak / 1048576.0) + " MB of decoded textures alive then: ratio " +
-                    bench::fmt("%.2f", ratio) + "; at the first frame " + bench::fmt("%.1f", first_rss / 1048576.0) +
-                    " MB; at the end " + bench::fmt("%.1f", bench::resident_bytes() / 1048576.0) +
-                    " MB with " + bench::fmt("%.1f", TextureCache::get().decoded_bytes() / 1048576.0) + " MB decoded",
-                "<= 1.5", decoded_at_peak && ratio <= 1.5);
+                "window: peak RSS " + bench::fmt("%.1f", hwm / mib) + " MiB over the tour and " +
+                    std::to_string(monkey_report.events) + " monkey events" + (monkey_ok ? "" : " (THE MONKEY STOPPED EARLY)") +
+                    ", bare window " + bench::fmt("%.1f", bare_peak / mib) + " MiB: " + bench::fmt("%.1f", above) +
+                    " MiB above it; largest pair of consecutive screens' pictures " + bench::fmt("%.1f", pair / mib) +
+                    " MiB (1.5 x = " + bench::fmt("%.1f", 1.5 * pair / mib) + "); at the first frame " +
+                    bench::fmt("%.1f", first_rss / mib) + " MiB",
+                "<= 1.5 x the largest pair of consecutive screens' pictures above a bare window",
+                bare_peak && pair && monkey_ok && above <= 1.5 * pair / mib);
     bench::beside("memory at the first frame", describe(first_map));
     bench::beside("memory near the peak", bench::fmt("%.1f", mapped_at / 1048576.0) + " MB resident: " + describe(peak_map));
 

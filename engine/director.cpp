@@ -37,6 +37,7 @@ void Director::run_with_scene(Scene* scene) {
 }
 
 void Director::replace_scene(Scene* scene) {
+    TextureCache::get().scene_built();  // what loads until the change is the running screen's
     if (!scene) return;
     scene->retain();
     if (next_) next_->release();

@@ -108,6 +108,21 @@ struct TextureCache::Impl {
     }
 
     KeepPolicy policy;  // which pictures stay at a scene change (see screen_changed)
+    // The pictures of the screen's stay on stage and of the scene being built, with their bytes.
+    struct Stay {
+        std::unordered_set<std::string> files;
+        size_t bytes = 0;
+    };
+    Stay stay, building_stay;
+    bool building = false;
+    size_t previous_stay_bytes = 0, largest_pair = 0;
+    void count_for_stay(const std::string& file, const TexturePtr& tex) {
+        if (tex->is_placeholder()) return;
+        Stay& s = building ? building_stay : stay;
+        if (!s.files.insert(file).second) return;
+        s.bytes += size_t(tex->width()) * tex->height() * 4;
+        if (!building) largest_pair = std::max(largest_pair, previous_stay_bytes + stay.bytes);
+    }
     // Decoded or queued ahead, no screen has used them yet: the first to go when a screen needs room.
     std::unordered_set<std::string> ahead;
     bool decoding_ahead = false;
@@ -277,6 +292,13 @@ void TextureCache::set_asset_dir(std::string dir) {
 }
 
 TexturePtr TextureCache::load(const std::string& file) {
+    TexturePtr tex = load_and_keep(file);
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->count_for_stay(file, tex);
+    return tex;
+}
+
+TexturePtr TextureCache::load_and_keep(const std::string& file) {
     Impl& impl = *impl_;
     std::string dir;
     {
@@ -360,14 +382,39 @@ void TextureCache::decode_ahead_folder() {
     start_decoding(wanted, false);
 }
 
-void TextureCache::may_follow(const std::string& screen, const std::string& next) {
+void TextureCache::may_follow(const std::string& screen, const std::string& next, bool announced) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->policy.may_follow(screen, next);
+    impl_->policy.may_follow(screen, next, announced);
+}
+
+void TextureCache::name_pictures(const std::string& screen, const std::vector<std::string>& opening,
+                                 const std::vector<std::string>& playing) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->policy.names(screen, KeepPolicy::Names(opening.begin(), opening.end()),
+                        KeepPolicy::Names(playing.begin(), playing.end()));
+}
+
+void TextureCache::heading_to(const std::string& next) {
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->policy.heading_to(next);
+        wanted = impl_->plan_ahead(impl_->policy.keep());
+    }
+    if (!wanted.empty()) start_decoding(wanted, false);
 }
 
 void TextureCache::scene_begins() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->policy.scene_begins();
+    impl_->building_stay = {};
+    impl_->building = true;
+}
+
+void TextureCache::scene_built() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->policy.scene_built();
+    impl_->building = false;
 }
 
 void TextureCache::screen_changed(const std::string& screen) {
@@ -378,6 +425,11 @@ void TextureCache::screen_changed(const std::string& screen) {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& impl = *impl_;
         impl.policy.screen_changed(screen);
+        impl.previous_stay_bytes = impl.stay.bytes;
+        impl.stay = std::move(impl.building_stay);
+        impl.building_stay = {};
+        impl.building = false;
+        impl.largest_pair = std::max(impl.largest_pair, impl.previous_stay_bytes + impl.stay.bytes);
         const KeepPolicy::Names keep = impl.policy.keep();
         // Pictures decoded ahead for a screen not seen yet stay while one that can follow is unseen.
         const bool unseen = impl.policy.follower_unseen();
@@ -445,6 +497,9 @@ void TextureCache::clear() {
     impl_->ahead.clear();
     impl_->decoding_ahead = false;
     impl_->costs = {};
+    impl_->stay = impl_->building_stay = {};
+    impl_->building = false;
+    impl_->previous_stay_bytes = impl_->largest_pair = 0;
     requested_.clear();
 }
 
@@ -452,7 +507,8 @@ std::vector<TexturePtr> TextureCache::pictures() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<TexturePtr> out;
     for (const auto& [name, tex] : impl_->textures)
-        if (!tex->is_placeholder()) out.push_back(tex);
+        if (!tex->is_placeholder() && !(impl_->ahead.count(name) && impl_->policy.only_while_playing(name)))
+            out.push_back(tex);
     return out;
 }
 
@@ -472,6 +528,16 @@ size_t TextureCache::decoded_bytes() const {
     for (const auto& [name, tex] : impl_->textures) sum += size_t(tex->width()) * tex->height() * 4;
     for (const auto& [name, tex] : impl_->going) sum += size_t(tex->width()) * tex->height() * 4;
     return sum;
+}
+
+std::vector<std::string> TextureCache::unnamed_uses() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->policy.unnamed_uses();
+}
+
+TextureCache::ScreenPictureBytes TextureCache::screen_picture_bytes() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return {impl_->stay.bytes, impl_->largest_pair};
 }
 
 void TextureCache::set_decoded_budget(size_t bytes) {

@@ -53,6 +53,9 @@ public:
     // The keeping policy, driven by the director. A scene began to be built: the pictures loaded
     // from now until it takes the stage are its own.
     void scene_begins();
+    // The scene is built and waits to take the stage: the pictures loaded from now are the
+    // screen's on stage again.
+    void scene_built();
     // `screen` took the stage, its predecessor has gone. The cache learns which pictures each
     // screen uses and which screens follow which (engine/keep_policy.h); it lets go of every
     // picture that nothing holds, except those of this screen, of the one it came from (the way
@@ -61,8 +64,16 @@ public:
     // screens that may follow and are not in the cache are decoded again on the workers.
     void screen_changed(const std::string& screen);
     // The game names a screen that can follow `screen`, so that a first run decodes ahead for it
-    // before it has been seen to.
-    void may_follow(const std::string& screen, const std::string& next);
+    // before it has been seen to; an announced one only once `screen` says it is heading there.
+    void may_follow(const std::string& screen, const std::string& next, bool announced = false);
+    // The game names the pictures `screen` opens with and those it may show while it plays, so
+    // that a first run holds and decodes ahead what the screens draw, as a later run does, and
+    // nothing of the folder besides.
+    void name_pictures(const std::string& screen, const std::vector<std::string>& opening,
+                       const std::vector<std::string>& playing);
+    // The screen on stage leaves for `next` in a moment (a tap that opens it after a pause): the
+    // pictures `next` opens with are decoded ahead now, when decoding ahead has started.
+    void heading_to(const std::string& next);
     // For a frame loop, between frames: frees pictures let go at a scene change for up to
     // `seconds` (one at least, when there are any); true while some are left. Once a loop calls
     // it, scene changes leave the freeing to it, and the new screen's first frame does none.
@@ -70,10 +81,14 @@ public:
     // Drops everything (tests).
     void clear();
 
+    // "screen: file" for every picture a screen that names its pictures used without naming it.
+    std::vector<std::string> unnamed_uses() const;
     // Every file name that load() was asked for, in order of first request (asset-pack checks).
     const std::vector<std::string>& requested() const { return requested_; }
     // The pictures in the cache, placeholders left out: what a front end offers its renderer to
-    // upload ahead of their first draw.
+    // upload ahead of their first draw. Those decoded ahead that a screen only may show while it
+    // plays (an item not picked yet) are left out until a screen asks for one: each is a small
+    // upload at its first draw, and the renderer holds no copy of the items no child picks.
     std::vector<TexturePtr> pictures() const;
     // Counts the pictures that entered the cache: while it stands still, pictures() has nothing
     // new to offer a renderer that took everything.
@@ -87,6 +102,13 @@ public:
     LoadCosts load_costs() const;
     // Sum of width*height*4 of the textures alive now (those let go and not freed yet included).
     size_t decoded_bytes() const;
+    // What the screens drew: width*height*4 of the distinct pictures each stay of a screen on the
+    // stage asked for (its building included), and the most that two stays one after the other
+    // asked for together since the last clear().
+    struct ScreenPictureBytes {
+        size_t current = 0, largest_pair = 0;
+    };
+    ScreenPictureBytes screen_picture_bytes() const;
 
     // All the decoded pictures in the cache together stay within a budget of bytes (width *
     // height * 4 each, decodes under way included). A picture a screen asks for first makes room
@@ -100,6 +122,7 @@ public:
 
 private:
     TextureCache() = default;
+    TexturePtr load_and_keep(const std::string& file);
     // Queues files for the workers; `requested` counts them as asked for (preload).
     void start_decoding(const std::vector<std::string>& files, bool requested);
     struct Impl;

@@ -131,27 +131,27 @@ window_play() {
   WINDOW_PLAYED=1
   if ! start_xvfb; then
     not_measured frame-budget "no frame over 16.7 ms after the loading screen" "no Xvfb"
-    not_measured memory "<= 1.5" "no Xvfb"
+    not_measured memory "<= 1.5 x the largest pair of consecutive screens' pictures above a bare window" "no Xvfb"
     return
   fi
   with_display run_bench window-play "$BIN/bench_window_play" play || {
     not_measured frame-budget "no frame over 16.7 ms after the loading screen" "bench_window_play did not run"
-    not_measured memory "<= 1.5" "bench_window_play did not run"
+    not_measured memory "<= 1.5 x the largest pair of consecutive screens' pictures above a bare window" "bench_window_play did not run"
   }
 }
 
 goal_capture() {
-  note "capture: the game's photo view in its window: the capture frame, Image_Save.png whole on disk, the first capture"
+  note "capture: the game's photo view in its window: the capture frame, Image_Save.png whole on disk, the first capture of 10 fresh starts"
   if start_xvfb; then
     with_display run_bench capture "$BIN/bench_window_play" capture || {
       not_measured capture-frame "<= 8 ms" "bench_window_play did not run"
       not_measured capture-file "<= 16.7 ms after the capture frame began" "bench_window_play did not run"
-      not_measured capture-first "like any other" "bench_window_play did not run"
+      not_measured capture-first "median within the others' range over 10 fresh starts" "bench_window_play did not run"
     }
   else
     not_measured capture-frame "<= 8 ms" "no Xvfb"
     not_measured capture-file "<= 16.7 ms after the capture frame began" "no Xvfb"
-    not_measured capture-first "like any other" "no Xvfb"
+    not_measured capture-first "median within the others' range over 10 fresh starts" "no Xvfb"
   fi
   note "capture beside: a photo-like scene of our own, headless and in a window"
   if [ -n "$XVFB_DISPLAY" ]; then
@@ -187,7 +187,7 @@ goal_frame_budget() {
 }
 
 goal_memory() {
-  note "memory: peak RSS of the game in its window playing the whole tour, against the decoded textures alive then"
+  note "memory: peak RSS of the game in its window over the tour and a 20,000-event monkey run, above a bare window with the same renderer, against the largest pair of consecutive screens' pictures"
   window_play
   note "memory beside: the tour headless"
   run_bench memory-headless "$BIN/bench_tour" memory

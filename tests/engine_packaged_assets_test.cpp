@@ -1,7 +1,8 @@
 // The game's assets read from inside an app package instead of a folder on disk: an asset pack
 // served from memory through SDL's streams, as a phone's package serves its assets. Pictures,
 // particle effects, fonts and sounds come from it under the package root, with the same size
-// limits as on disk; paths on disk keep their refusals of what is not a file.
+// limits as on disk; paths on disk keep their refusals of what is not a file; the pictures the
+// screens name are decoded ahead from it, though a package has no folder to list.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -66,6 +67,22 @@ TEST_F(PackagedAssets, EveryKindOfAssetIsReadFromThePackage) {
     const int before = opened_;
     EXPECT_NE(engine::render_text("Play", "fonts/Marker Felt.ttf", 30, {255, 255, 255, 255}), nullptr);
     EXPECT_GT(opened_, before);
+}
+
+TEST_F(PackagedAssets, PicturesTheScreensNameAreDecodedAheadFromThePackage) {
+    auto& cache = engine::TextureCache::get();
+    cache.may_follow("menu", "hub");
+    cache.name_pictures("menu", {}, {});
+    cache.name_pictures("hub", {"Home-Button.png"}, {});
+    cache.screen_changed("menu");
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    const std::vector<engine::TexturePtr> ahead = cache.pictures();
+    ASSERT_EQ(ahead.size(), 1u) << "the hub's picture is decoded ahead while the menu plays";
+    EXPECT_EQ(ahead[0]->name(), "Home-Button.png");
+    const uint64_t decoded = cache.load_costs().decoded_on_call;
+    EXPECT_FALSE(cache.load("Home-Button.png")->is_placeholder());
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded);
 }
 
 TEST_F(PackagedAssets, LimitsAndMissingFilesAreAsOnDisk) {

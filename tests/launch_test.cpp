@@ -1,11 +1,10 @@
 // Starting the game as every front end does: the pictures fetched ahead while the loading screen
-// plays are still there for the screens after it, so that none of them decodes on the frame loop.
+// plays, and at every scene change after it, are there for each screen when it is built, so that
+// none of them decodes on the frame loop; and only what the screens draw is fetched, not the pack.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/GameApp.h"
 #include "engine/sdl_canvas.h"
@@ -38,7 +37,7 @@ protected:
     std::unique_ptr<GameApp> app_;
 };
 
-TEST_F(LaunchTest, PicturesFetchedAheadDuringTheLoadingScreenServeEveryLaterScreen) {
+TEST_F(LaunchTest, PicturesFetchedAheadServeEveryLaterScreenAndNotTheWholePack) {
     engine::set_stderr_logging(false);
     engine::Director::get().reset();
     engine::TextureCache::get().clear();
@@ -52,19 +51,31 @@ TEST_F(LaunchTest, PicturesFetchedAheadDuringTheLoadingScreenServeEveryLaterScre
     app_.reset(launch_game(std::move(launch)));
     frame_presented();  // the first frame is on screen: the rest of the pack is fetched
 
-    // Every picture of the pack decoded (on the workers, or here where there are none) before the
-    // loading screen hands over, as the loading screen's ten seconds allow in play.
-    const size_t pack = pictures_in_pack();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (engine::TextureCache::get().arrivals() - arrived_before < pack && std::chrono::steady_clock::now() < give_up)
-        if (!fetch_ahead_some(0.01)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_GE(engine::TextureCache::get().arrivals() - arrived_before, pack);
+    // What is fetched ahead for the main menu decoded (on the workers, or here where there are
+    // none) before the loading screen hands over, as its ten seconds allow in play: the menu's
+    // pictures, not the pack's.
+    auto settle = [] {
+        while (fetch_ahead_some(0.01)) {
+        }
+        engine::TextureCache::get().wait_until_decoded();
+    };
+    settle();
+    const uint64_t fetched = engine::TextureCache::get().arrivals() - arrived_before;
+    EXPECT_GT(fetched, 10u);
+    EXPECT_LT(fetched, pictures_in_pack() / 4) << "the loading screen fetched pictures no screen after it draws";
 
+    // Each frame as long as fetching ahead needs (in play, the screens' seconds and the tap's
+    // pause before an activity opens give it that time).
+    engine::Node* waiter = engine::Node::create();
+    waiter->retain();
+    engine::Director::get().scheduler().schedule_every_frame(waiter, "fetch settles", [&](float) { settle(); });
     const uint64_t decoded_before = engine::TextureCache::get().load_costs().decoded_on_call;
     RunnerHooks hooks;
     hooks.shot = [](const std::string&) { return true; };
     hooks.background = [this] { app_->did_enter_background(); };
     hooks.foreground = [this] { app_->will_enter_foreground(); };
     ASSERT_EQ(run_tour(data_dir + "/tour", hooks), 0);
+    engine::Director::get().scheduler().unschedule_all(waiter);
+    waiter->release();
     EXPECT_LE(engine::TextureCache::get().load_costs().decoded_on_call - decoded_before, 1u);
 }

@@ -1,5 +1,7 @@
 // Which pictures the cache keeps and decodes ahead: the keep policy on its own, step by step as
-// tables, and the game on an art folder larger than the budget, with pictures no screen uses.
+// tables, and the game on an art folder larger than the budget, with pictures no screen uses: a
+// first run holds what the screens name, and an activity's pictures arrive in the pause of the tap
+// that opens it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,12 +39,21 @@ struct PolicyStep {
     std::vector<const char*> builds;      // pictures it uses while it is built
     std::vector<const char*> kept;        // what the policy keeps then
     bool unknown;                         // a first visit, or a screen near is unseen
+    const char* heads_to = nullptr;       // then the screen says it is leaving for this one
+    std::vector<const char*> kept_then = {};
+};
+
+struct NamedPictures {
+    const char* screen;
+    std::vector<std::string> opening, playing;
 };
 
 struct PolicyCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> named;  // screens the game says can follow
     std::vector<PolicyStep> steps;
+    std::vector<std::pair<const char*, const char*>> announced = {};  // ... a moment after saying so
+    std::vector<NamedPictures> pictures = {};                         // what the game names per screen
 };
 
 const PolicyCase kPolicyCases[] = {
@@ -68,6 +79,17 @@ const PolicyCase kPolicyCases[] = {
          {"hub", {"h"}, {"h", "s", "p"}, false}, // everything has been seen
          {"spa", {"s"}, {"h", "s"}, false},
      }},
+    {"ScreensThatNameTheirPictures",
+     {{"load", "menu"}, {"menu", "hub"}, {"hub", "menu"}, {"spa", "hub"}},
+     {
+         {"load", {"l"}, {"l", "m"}, false},            // known before they are seen
+         {"menu", {"m"}, {"l", "m", "t", "h"}, false},  // its own items too, the hub's opening
+         {"hub", {"h"}, {"h", "m"}, false, "spa", {"h", "m", "s"}},  // the spa once the hub heads there
+         {"spa", {"s"}, {"h", "s", "i"}, false},
+         {"hub", {"h"}, {"h", "m"}, false},             // the spa only comes announced: not held
+     },
+     {{"hub", "spa"}},
+     {{"load", {"l"}, {}}, {"menu", {"m"}, {"t"}}, {"hub", {"h"}, {}}, {"spa", {"s"}, {"i"}}}},
 };
 
 class KeepPolicyTable : public ::testing::TestWithParam<PolicyCase> {};
@@ -75,18 +97,34 @@ class KeepPolicyTable : public ::testing::TestWithParam<PolicyCase> {};
 TEST_P(KeepPolicyTable, KeepsTheScreensOwnTheWayBackAndWhatCanFollow) {
     KeepPolicy policy;
     for (const auto& [a, b] : GetParam().named) policy.may_follow(a, b);
+    for (const auto& [a, b] : GetParam().announced) policy.may_follow(a, b, true);
+    for (const NamedPictures& n : GetParam().pictures)
+        policy.names(n.screen, {n.opening.begin(), n.opening.end()}, {n.playing.begin(), n.playing.end()});
+    auto kept_now = [&] {
+        const KeepPolicy::Names keep = policy.keep();
+        std::vector<std::string> kept(keep.begin(), keep.end());
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    auto sorted = [](const std::vector<const char*>& v) {
+        std::vector<std::string> s(v.begin(), v.end());
+        std::sort(s.begin(), s.end());
+        return s;
+    };
     for (const PolicyStep& step : GetParam().steps) {
         SCOPED_TRACE(step.screen);
         policy.scene_begins();
         for (const char* f : step.builds) policy.used(f);
         policy.screen_changed(step.screen);
-        std::vector<std::string> kept(policy.keep().begin(), policy.keep().end()), want(step.kept.begin(), step.kept.end());
-        std::sort(kept.begin(), kept.end());
-        std::sort(want.begin(), want.end());
-        EXPECT_EQ(kept, want);
+        EXPECT_EQ(kept_now(), sorted(step.kept));
         EXPECT_EQ(policy.follower_unseen(), step.unknown);
         for (const char* f : step.builds) EXPECT_TRUE(policy.claimed(f));
+        if (step.heads_to) {
+            policy.heading_to(step.heads_to);
+            EXPECT_EQ(kept_now(), sorted(step.kept_then));
+        }
     }
+    EXPECT_TRUE(policy.unnamed_uses().empty());
     EXPECT_FALSE(policy.claimed("never used"));
 }
 
@@ -182,6 +220,55 @@ TEST_P(OverBudgetPack, ScreensGetTheirPicturesAndTheUnusedOnesDoNotStay) {
     std::cout << "[ figures  ] decoded: " << first_visit / 1048576.0 << " MiB on the spa's first visit, "
               << cache.decoded_bytes() / 1048576.0 << " MiB on the second\n";
     EXPECT_EQ(log.count_containing("over the budget"), 0);
+}
+
+// Pictures in the cache that no screen of the game uses.
+std::vector<std::string> unused_in_cache(const char* prefix) {
+    std::vector<std::string> unused;
+    for (const auto& t : engine::TextureCache::get().pictures())
+        if (t->name().rfind(prefix, 0) == 0) unused.push_back(t->name());
+    return unused;
+}
+
+bool in_cache(const std::string& file) {
+    for (const auto& t : engine::TextureCache::get().pictures())
+        if (t->name() == file) return true;
+    return false;
+}
+
+TEST_P(OverBudgetPack, AFirstRunHoldsWhatTheScreensNameAndAnActivityArrivesInItsTapsPause) {
+    auto& cache = engine::TextureCache::get();
+    open<Loading_Screen>();
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    EXPECT_TRUE(in_cache("main_bg.png")) << "the main menu, which follows, is decoded ahead";
+    EXPECT_EQ(unused_in_cache(GetParam().prefix), std::vector<std::string>{});
+    open_and_settle<HelloWorld>();
+    auto* hub = open_and_settle<level_screen>();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(unused_in_cache(GetParam().prefix), std::vector<std::string>{});
+    EXPECT_FALSE(in_cache("makeup_Character.png")) << "an activity is held before its entry is tapped";
+    // The makeup's entry tapped: its pictures are decoded while the tap's pause runs, so the
+    // screen is built from the cache alone.
+    hub->next_clicked(nullptr);
+    frames(60);
+    tap_node(hub->makeup_entry);
+    cache.wait_until_decoded();
+    EXPECT_TRUE(in_cache("makeup_Character.png"));
+    const uint64_t decoded_before = cache.load_costs().decoded_on_call;
+    run_for(1.1);
+    ASSERT_EQ(screen_name(), "Makeup_screen_playarea");
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_before) << "the makeup decoded pictures as it was built";
+    cache.wait_until_decoded();
+    EXPECT_EQ(unused_in_cache(GetParam().prefix), std::vector<std::string>{});
+    EXPECT_EQ(cache.unnamed_uses(), std::vector<std::string>{});
+    // An item not picked yet is decoded ahead but not offered to the renderer until it is drawn.
+    const std::string item = "makeupHair 1_Use.png";
+    EXPECT_FALSE(in_cache(item));
+    const uint64_t decoded_then = cache.load_costs().decoded_on_call;
+    EXPECT_FALSE(cache.load(item)->is_placeholder());
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_then) << "the item was not decoded ahead";
+    EXPECT_TRUE(in_cache(item));
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, OverBudgetPack, ::testing::ValuesIn(kOverBudgetCases),

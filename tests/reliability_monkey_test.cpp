@@ -36,6 +36,8 @@ TEST_F(MonkeyTest, SeededChildrenReachEveryScreenAndBreakNoPromise) {
         EXPECT_EQ(r.events, run.events);
         EXPECT_LE(r.longest_input_off, 2.0 + 1.0 / 120);
         for (const auto& [name, frames] : r.seen) seen.insert(name);
+        // Whatever the child brought about, each screen had named the picture beforehand.
+        EXPECT_EQ(engine::TextureCache::get().unnamed_uses(), std::vector<std::string>{});
         std::printf("%s", describe(r, run.seed).c_str());
     }
     // The description page and the rate-us popup have no way in that a finger can reach.

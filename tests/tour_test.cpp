@@ -68,6 +68,8 @@ TEST_F(TourTest, VisitsEveryScreenAndFindsEveryFileInThePack) {
     EXPECT_EQ(log.count_containing("Cannot load image"), 0);
     EXPECT_EQ(log.count_containing("cannot be opened"), 0);
     EXPECT_GT(engine::TextureCache::get().requested().size(), 200u);
+    // Each screen named beforehand every picture it drew: a first run decodes them all ahead.
+    EXPECT_EQ(engine::TextureCache::get().unnamed_uses(), std::vector<std::string>{});
 }
 
 // On a full disk the capture is not saved: the tour says so and fails, rather than passing an older

@@ -22,6 +22,10 @@ constexpr Cheer kCheers[3] = {
 };
 }  // namespace
 
+void name_celebration_pictures(ScreenPictures& names) {
+    for (const Cheer& cheer : kCheers) names.may_fire(cheer.effect);
+}
+
 engine::ParticleEmitter* celebrate(Screen& screen, engine::Vec2 where, int z) {
     const uint32_t r = engine::Random::shared().next_u32() % 3;
     const Cheer& cheer = kCheers[r];

@@ -20,6 +20,16 @@ void SidePanel::bind(Screen* screen, const PanelLayout* layout, std::vector<Boun
     nodes_ = nodes;
 }
 
+namespace {
+constexpr const char* kPanelFile = "Side-Penal.png";
+constexpr const char* kNextFile = "dress_up_next_button.png";
+constexpr const char* kBackFile = "dress_up_back_button.png";
+}  // namespace
+
+void SidePanel::name_panel_pictures(ScreenPictures& names) {
+    for (const char* f : {kPanelFile, kNextFile, kBackFile}) names.opens_with(f);
+}
+
 void SidePanel::add_panel() {
     const PanelLayout& l = *layout_;
     auto add = [this](ImageNode** member, const char* file, Vec2 at, float scale_y) {
@@ -28,9 +38,9 @@ void SidePanel::add_panel() {
         (*member)->set_scale(screen_->scale_x, screen_->scale_y * scale_y);
         screen_->add_child(*member, 0);
     };
-    add(nodes_.panel, "Side-Penal.png", l.panel_parked, l.panel_scale_y);
-    add(nodes_.next, "dress_up_next_button.png", l.next_parked, 1.0f);
-    add(nodes_.back, "dress_up_back_button.png", l.back_parked, 1.0f);
+    add(nodes_.panel, kPanelFile, l.panel_parked, l.panel_scale_y);
+    add(nodes_.next, kNextFile, l.next_parked, 1.0f);
+    add(nodes_.back, kBackFile, l.back_parked, 1.0f);
 }
 
 void SidePanel::add_thumbnails() {

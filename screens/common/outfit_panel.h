@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/screen.h"
+#include "app/screen_pictures.h"
 #include "engine/image_node.h"
 
 namespace outfit {
@@ -90,6 +91,17 @@ bool hit(const engine::Node* node, engine::Vec2 p);
 
 class SidePanel {
 public:
+    // The panel's pictures for an activity of these categories: its frame, page buttons and
+    // thumbnails as it opens, every item's worn picture while it plays.
+    template <std::size_t N>
+    static void name_pictures(ScreenPictures& names, const Category (&categories)[N]) {
+        name_panel_pictures(names);
+        for (const Category& c : categories) {
+            names.opens_with_numbered(c.thumb_file, 1, kItems);
+            names.may_show_numbered(c.worn_file, 1, kItems);
+        }
+    }
+
     void bind(Screen* screen, const PanelLayout* layout, std::vector<Bound> categories, PanelNodes nodes);
     // Binds the activity's table of categories to its members: row r of `members` names the
     // button, open flag, thumbnails and worn layer (members of S) of category r. The panel's frame,
@@ -107,6 +119,7 @@ public:
               &screen->loop_index});
     }
 
+    static void name_panel_pictures(ScreenPictures& names);
     // Creation: the frame and its page buttons, parked outside the right edge.
     void add_panel();
     // Creation: every category's ten thumbnails, in table order, parked.

@@ -3,6 +3,7 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -129,6 +130,18 @@ constexpr Row kButtonOrder[] = {kDress, kEarring, kHair, kNecklace, kBracelet, k
 constexpr int kSettingsZ = 550;
 
 }  // namespace
+
+void name_dressup_pictures(ScreenPictures& names) {
+    names.opens_with(figure::kFace);
+    for (const Members& m : kMembers) {
+        names.opens_with(m.worn_image);
+        names.opens_with(m.button_image);
+    }
+    outfit::SidePanel::name_pictures(names, kCategories);
+    names.opens_with(kVideoAdsButtonFile);
+    name_activity_panel_pictures(names);
+    outfit::name_celebration_pictures(names);
+}
 
 bool Dressup_playarea::init() {
     if (!init_screen(kTraits)) return false;

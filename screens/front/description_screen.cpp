@@ -2,6 +2,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 
 using engine::Director;
@@ -68,3 +69,8 @@ void Description_screen::Home_clicked(engine::Node*) {
 void Description_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
 engine::Scene* make_description_scene() { return make_scene_with<Description_screen>(); }
+
+void name_description_pictures(ScreenPictures& names) {
+    names.opens_with(kBackground);
+    names.opens_with(kButtons);
+}

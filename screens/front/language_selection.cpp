@@ -1,9 +1,8 @@
 #include "screens/front/language_selection.h"
 
-#include <cstdio>
-
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/image_node.h"
 #include "engine/log.h"
@@ -19,6 +18,7 @@ namespace {
 const ScreenTraits kTraits{"LanguageSelection", -1.0f, 0.0f};
 
 constexpr int kCloseZ = 100;
+constexpr const char* kLanguageButtons = "Language_%d_lotusveil.png";
 // Where a closed popup goes: far out of sight and out of reach.
 constexpr engine::Vec2 kClosedPosition{564654592.0f, 56456456.0f};
 
@@ -31,6 +31,13 @@ constexpr engine::Vec2 kLanguagePositions[LanguageSelection::kLanguageCount] = {
 };
 
 }  // namespace
+
+void LanguageSelection::name_pictures(ScreenPictures& names) {
+    names.opens_with("black_bg_lotusveil.png");
+    names.opens_with("popup_lotusveil.png");
+    names.opens_with("PopUp_Close_lotusveil.png");
+    names.opens_with_numbered(kLanguageButtons, 1, kLanguageCount);
+}
 
 bool LanguageSelection::init() {
     if (!init_screen(kTraits)) return false;
@@ -66,8 +73,7 @@ bool LanguageSelection::init() {
 
     // The language buttons show themselves after one second.
     for (int i = 0; i < kLanguageCount; ++i) {
-        char file[48];
-        std::snprintf(file, sizeof file, "Language_%d_lotusveil.png", i + 1);
+        const std::string file = numbered(kLanguageButtons, i + 1);
         engine::ImageButton* item = engine::ImageButton::create(file, file, callback);
         item->set_scale(mean_factor() * 0.7f);
         item->set_visible(false);

@@ -7,12 +7,16 @@
 #include "app/screen.h"
 #include "engine/button_menu.h"
 
+class ScreenPictures;
+
 class LanguageSelection : public Screen {
 public:
     static constexpr int kLanguageCount = 11;
     static constexpr int kCloseTag = 420;
     static constexpr int kBlockerTag = 1000;
 
+    // Its pictures, for the screen that opens it.
+    static void name_pictures(ScreenPictures& names);
     static LanguageSelection* create() { return make<LanguageSelection>(); }
     // A scene holding a popup alone; the game itself only ever adds the popup to the main menu.
     static engine::Scene* scene() { return make_scene_with<LanguageSelection>(); }

@@ -2,6 +2,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 
 using engine::Director;
@@ -14,6 +15,8 @@ using L = Loading_Screen;
 const ScreenTraits kTraits{"Loading_Screen", 5.0f, 1.0f};
 
 constexpr float kShowSeconds = 10.0f;
+constexpr const char* kLoadingFrames = "Loading-%d.png";
+constexpr int kLoadingFrameCount = 4;
 
 constexpr ImageRow<L> kImages[] = {
     {&L::background, "Loading_Background.png", {384, 512}},
@@ -36,7 +39,7 @@ bool Loading_Screen::init() {
     // Grows in from nothing between 3 s and 6 s, cycling its frames from the start.
     loading_image->set_scale(scale_x * 0, scale_y * 0);
     loading_image->run_action(act::seq(act::delay(3.0), act::scale_to(3.0, 1.0f)));
-    loading_image->run_action(act::repeat_forever(act::animate(numbered_series("Loading-%d.png", 1, 4), 0.5)));
+    loading_image->run_action(act::repeat_forever(act::animate(numbered_series(kLoadingFrames, 1, kLoadingFrameCount), 0.5)));
 
     start_view_scale_chain();
     schedule_once(&Loading_Screen::Replace_scene, kShowSeconds);
@@ -52,3 +55,8 @@ void Loading_Screen::Replace_scene(float) { Director::get().replace_scene(make_m
 void Loading_Screen::back_action() { AdmobHelper::exitDialog(); }
 
 engine::Scene* make_loading_scene() { return make_scene_with<Loading_Screen>(); }
+
+void name_loading_pictures(ScreenPictures& names) {
+    names.opens_with(kImages);
+    names.opens_with_numbered(kLoadingFrames, 1, kLoadingFrameCount);
+}

@@ -3,6 +3,7 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/device_language.h"
 #include "engine/log.h"
@@ -51,6 +52,8 @@ constexpr ButtonRow<H> kButtons[] = {
 constexpr ImageRow<H> kLanguageButton[] = {{&H::multi_button, "Multi_Button_lotusveil.png", {100, 500}}};
 
 constexpr double kPulseSeconds = 0.7;  // each way
+constexpr const char* kBlinkFrame = "Character-2.png";
+constexpr const char* kTitlePattern = "Language_title_%d_lotusveil.png";
 
 }  // namespace
 
@@ -78,7 +81,7 @@ bool HelloWorld::init() {
     place(kImages);
     // The character blinks for the last 0.2 s of every 1.6 s.
     std::vector<std::string> frames(7, "Character-1.png");
-    frames.push_back("Character-2.png");
+    frames.push_back(kBlinkFrame);
     character->run_action(act::repeat_forever(act::animate(std::move(frames), 0.2)));
     play_button->run_action(pulse(kPulseSeconds, 0.9f, 1.0f));
     video_button->run_action(pulse(kPulseSeconds, 1.0f, 1.1f));
@@ -108,7 +111,7 @@ void HelloWorld::lockopen(float) {
 
 // A title whose picture is missing is left out; the rest of the menu is built as usual.
 void HelloWorld::make_title(int number) {
-    title_file = numbered("Language_title_%d_lotusveil.png", number);
+    title_file = numbered(kTitlePattern, number);
     title_image = engine::ImageNode::create(title_file);
     if (title_image && title_image->texture() && title_image->texture()->is_placeholder()) title_image = nullptr;
 }
@@ -138,3 +141,19 @@ void HelloWorld::set_keypad_enable(float) { set_keypad_enabled(true); }
 void HelloWorld::back_action() { AdmobHelper::exitDialog(); }
 
 engine::Scene* make_main_menu_scene() { return make_scene_with<HelloWorld>(); }
+
+void name_main_menu_pictures(ScreenPictures& names) {
+    names.opens_with(kBackground);
+    const int stored = engine::SettingsStore::shared()->get_int(kLanguageKey);
+    const bool chosen = stored >= 1 && stored <= kLanguageCount;
+    names.opens_with(numbered(kTitlePattern, chosen ? stored : HelloWorld::title_for_device_language(engine::device_language())));
+    names.may_show_numbered(kTitlePattern, 1, kLanguageCount);  // a language chosen rebuilds the menu
+    names.opens_with(kImages);
+    names.opens_with(kBlinkFrame);
+    names.opens_with(kButtons);
+    names.opens_with(kLanguageButton);
+    name_main_menu_panel_pictures(names);
+    ScreenPictures popup;
+    LanguageSelection::name_pictures(popup);
+    names.may_show_all_of(popup);
+}

@@ -3,6 +3,7 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/settings_store.h"
 
@@ -77,3 +78,9 @@ void Rate_Us_Popup_screen::cancel_TouchMethod(engine::Node*) {
 void Rate_Us_Popup_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
 engine::Scene* make_rate_us_scene() { return make_scene_with<Rate_Us_Popup_screen>(); }
+
+void name_rate_us_pictures(ScreenPictures& names) {
+    names.opens_with(kBackground);
+    names.opens_with(kImages);
+    names.opens_with(kButtons);
+}

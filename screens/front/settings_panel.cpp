@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/scene_factories.h"
 #include "app/screen.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -204,6 +205,21 @@ void SettingsPanel::more_pressed() {
     engine::log("More_games");
     AdmobHelper::moreGames();
 }
+
+namespace {
+
+void name_panel_pictures(const auto& v, ScreenPictures& names) {
+    for (const auto& row : kButtons)
+        if (row.image) names.opens_with(row.image);
+    names.opens_with(v.tag2_image);
+    names.opens_with(is_music_on ? kSoundOn : kSoundOff);
+    names.may_show(is_music_on ? kSoundOff : kSoundOn);
+}
+
+}  // namespace
+
+void name_main_menu_panel_pictures(ScreenPictures& names) { name_panel_pictures(kMainMenuPanel, names); }
+void name_activity_panel_pictures(ScreenPictures& names) { name_panel_pictures(kActivityPanel, names); }
 
 // --- the main menu's panel ---------------------------------------------------------------------
 

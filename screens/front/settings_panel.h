@@ -52,6 +52,11 @@ private:
     void more_pressed();
 };
 
+class ScreenPictures;
+// The pictures of the main menu's panel and of the activities' panel (both sound states).
+void name_main_menu_panel_pictures(ScreenPictures& names);
+void name_activity_panel_pictures(ScreenPictures& names);
+
 class Baby_setting_panel : public SettingsPanel {
 public:
     static Baby_setting_panel* create();

@@ -3,10 +3,12 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/log.h"
 #include "engine/particle_emitter.h"
 #include "engine/particle_system.h"  // the emitter made here needs its simulation complete
+#include "engine/texture.h"
 
 using engine::Director;
 namespace act = engine::act;
@@ -35,17 +37,20 @@ struct level_screen::Entry {
     const char* particle_file;
     void (level_screen::*replace)(float);
     bool hands_over_default_look;  // the photo view starts from the default outfit
+    const char* opens;             // the activity's screen, by the name it takes the stage with
 };
 
 namespace {
 
 const level_screen::Entry kEntries[] = {
-    {&level_screen::spa_entry, "Level-1.png", 384, 1, "ExplodingRing.plist", &level_screen::spa_replace, false},
-    {&level_screen::makeup_entry, "Level-2.png", 1152, 2, "dress.plist", &level_screen::makeup_replace, false},
+    {&level_screen::spa_entry, "Level-1.png", 384, 1, "ExplodingRing.plist", &level_screen::spa_replace, false,
+     "spa_screen_playarea"},
+    {&level_screen::makeup_entry, "Level-2.png", 1152, 2, "dress.plist", &level_screen::makeup_replace, false,
+     "Makeup_screen_playarea"},
     {&level_screen::dressup_entry, "Level-3.png", 1920, 3, "Complete_Star_Blue_Particle.plist",
-     &level_screen::dress_replace, false},
+     &level_screen::dress_replace, false, "Dressup_playarea"},
     {&level_screen::photo_entry, "Level-4.png", 2688, 4, "Complete_Star_Blue_Particle.plist",
-     &level_screen::photoview_replace, true},
+     &level_screen::photoview_replace, true, "photo_view_playarea"},
 };
 
 // Where the next and previous buttons stand (design points).
@@ -128,6 +133,8 @@ bool level_screen::on_touch_began(engine::Touch& t) {
             pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
         }
         play_sound("level_viewtap.mp3");
+        // The activity's pictures are decoded while the tap's pause runs.
+        engine::TextureCache::get().heading_to(e.opens);
         schedule_once(&level_screen::particle, kParticleDelay);
         // No input pause: the first replacement to fire ends the screen and every other pending one.
         schedule_once(e.replace, kReplaceDelay);
@@ -181,3 +188,14 @@ void level_screen::Home_clicked(engine::Node*) {
 void level_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
 engine::Scene* make_level_scene() { return make_scene_with<level_screen>(); }
+
+void name_level_pictures(ScreenPictures& names) {
+    names.opens_with(kBackground);
+    for (const auto& e : kEntries) {
+        names.opens_with(e.image);
+        names.may_fire(e.particle_file);
+    }
+    names.opens_with(kVideoButton);
+    names.opens_with(kHomeAndNext);
+    names.opens_with(kPrevious);
+}

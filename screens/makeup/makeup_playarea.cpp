@@ -5,6 +5,7 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "screens/common/celebration.h"
@@ -166,6 +167,15 @@ constexpr Members kMembers[kRows] = {
 };
 
 }  // namespace
+
+void name_makeup_pictures(ScreenPictures& names) {
+    names.opens_with(kFace);
+    names.opens_with(kToolBar);
+    outfit::SidePanel::name_pictures(names, kCategories);
+    names.opens_with(kVideoAdsButtonFile);
+    name_activity_panel_pictures(names);
+    outfit::name_celebration_pictures(names);
+}
 
 bool Makeup_screen_playarea::init() {
     if (!init_screen(kTraits)) return false;

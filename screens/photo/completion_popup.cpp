@@ -3,6 +3,7 @@
 #include "app/AdmobHelper.h"
 #include "app/scene_factories.h"
 #include "app/screen.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
 
@@ -32,6 +33,8 @@ const PopupButton kPopupButtons[] = {
     {&C::close_item, &C::close_menu, "Setting_close.png", &C::Cancle_popup, 0.5f, 610, 950, 0, 255},
 };
 
+constexpr const char* kPhoneFrame = "IPhone_6S_Rose_Gold.png";
+
 // The popup pops in to `end`: a bounce past full size and back.
 engine::ActionPtr pop_to(float end) {
     using namespace engine::act;
@@ -39,6 +42,11 @@ engine::ActionPtr pop_to(float end) {
 }
 
 }  // namespace
+
+void CompletionPopup::name_pictures(ScreenPictures& names) {
+    for (const PopupButton& b : kPopupButtons) names.opens_with(b.file);
+    names.opens_with(kPhoneFrame);
+}
 
 void CompletionPopup::build(engine::Node* screen, int z) {
     popup_layer = engine::Layer::create();
@@ -60,7 +68,7 @@ void CompletionPopup::show(engine::RenderTarget* picture) {
         snapshot->set_position(384, 540);
         popup_layer->add_child(snapshot, 500);
     }
-    phone_frame = engine::ImageNode::create("IPhone_6S_Rose_Gold.png");
+    phone_frame = engine::ImageNode::create(kPhoneFrame);
     phone_frame->set_scale(0.55f * fx, 0.55f * fy);
     phone_frame->set_position(384, 550);
     popup_layer->add_child(phone_frame, 500);

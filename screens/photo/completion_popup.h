@@ -8,8 +8,12 @@
 #include "engine/ref.h"
 #include "engine/render_target.h"
 
+class ScreenPictures;
+
 class CompletionPopup {
 public:
+    // Its pictures, for the photo view that shows it.
+    static void name_pictures(ScreenPictures& names);
     // The popup's layer on `screen` at `z`, folded away until a picture is shown.
     void build(engine::Node* screen, int z);
     // The camera was tapped: the popup is on its way, and the view beneath takes no touches.

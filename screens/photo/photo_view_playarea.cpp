@@ -5,6 +5,7 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/particle_emitter.h"
@@ -63,6 +64,26 @@ const bool kPictureKeptTidy = (engine::add_saved_file_name(kPictureFile), true);
 
 }  // namespace
 
+namespace {
+
+// The look as the level selection hands it over now.
+std::string worn_file(const Worn& w) { return *w.pick == 10 ? std::string(w.file_at_10) : numbered(w.pattern, *w.pick); }
+
+}  // namespace
+
+void name_photo_pictures(ScreenPictures& names) {
+    names.opens_with(figure::kFace);
+    for (const Worn& w : kLook) names.opens_with(worn_file(w));
+    names.opens_with(kButtons);
+    name_activity_panel_pictures(names);
+    names.opens_with(kVideoAdsButtonFile);
+    names.may_show_numbered(kBackgroundPattern, 1, kLastBackground);
+    names.may_fire(kStarParticle);
+    ScreenPictures popup;
+    CompletionPopup::name_pictures(popup);
+    names.may_show_all_of(popup);
+}
+
 bool photo_view_playarea::init() {
     if (!init_screen(kTraits)) return false;
     set_keypad_enabled(true);
@@ -70,8 +91,7 @@ bool photo_view_playarea::init() {
     DressupFigure& look = *this;
     place_into(look, figure::kFace);
     for (const Worn& w : kLook) {
-        const std::string file = *w.pick == 10 ? std::string(w.file_at_10) : numbered(w.pattern, *w.pick);
-        look.*w.node = add_image(file, w.at, w.z);
+        look.*w.node = add_image(worn_file(w), w.at, w.z);
     }
     place(kButtons);
 

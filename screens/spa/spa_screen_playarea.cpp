@@ -5,6 +5,7 @@
 #include "app/AdmobHelper.h"
 #include "app/globals.h"
 #include "app/scene_factories.h"
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/image_node.h"
@@ -116,9 +117,31 @@ const PageArrival kPageArrivals[] = {
     {4, 12, {&S::dark_remover_icon, nullptr}, true},
 };
 
+constexpr const char* kPlateFile = "Plate.png";
+constexpr const char* kStepDoneEffect = "attrection_star.plist";
+
 }  // namespace
 
 engine::Scene* make_spa_scene() { return make_scene_with<spa_screen_playarea>(); }
+
+void name_spa_pictures(ScreenPictures& names) {
+    for (const Piece& p : kPieces)
+        if (p.file) names.opens_with(p.file);
+    for (const spa::Tool* t = spa::tools_begin(); t != spa::tools_end(); ++t) {
+        names.opens_with(t->icon_file);
+        names.opens_with(t->in_hand_file);
+        for (const spa::Companion* c : {&t->marker, &t->effect_node}) {
+            if (!c->file) continue;
+            if (c->particle) names.opens_with_effect(c->file);
+            else names.opens_with(c->file);
+        }
+    }
+    names.opens_with(kPlateFile);
+    name_activity_panel_pictures(names);
+    names.opens_with(kVideoAdsButtonFile);
+    names.may_fire(kStepDoneEffect);
+    spa::name_effect_pictures(names);
+}
 
 spa_screen_playarea* spa_screen_playarea::create() {
     auto* s = new (std::nothrow) spa_screen_playarea();
@@ -213,7 +236,7 @@ void spa_screen_playarea::TOOL_PANEL(float) {
     };
     for (const spa::Tool* t = spa::tools_begin(); t != spa::tools_end(); ++t) {
         // The two slices lie on their plate.
-        if (t->step == 7) cucumber_plate = add_icon("Plate.png", {1686, 200.42f}, 1.0f);
+        if (t->step == 7) cucumber_plate = add_icon(kPlateFile, {1686, 200.42f}, 1.0f);
         this->*t->icon = add_icon(t->icon_file, t->icon_at, t->icon_scale);
     }
 }
@@ -370,6 +393,6 @@ void spa_screen_playarea::on_exit() {
 
 void spa_screen_playarea::complition_particle() {
     play("Particle_sound.mp3");
-    particle.reset(engine::ParticleEmitter::fire(this, "attrection_star.plist", {win_size.width / 2, win_size.height / 768 * 450},
+    particle.reset(engine::ParticleEmitter::fire(this, kStepDoneEffect, {win_size.width / 2, win_size.height / 768 * 450},
                                                  {scale_x, scale_y}, 0));
 }

@@ -1,5 +1,6 @@
 #include "screens/spa/spa_tool_effects.h"
 
+#include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/log.h"
 #include "engine/particle_emitter.h"
@@ -11,9 +12,12 @@ namespace act = engine::act;
 namespace spa {
 
 namespace {
+constexpr const char* kPluckEffect = "eyebrow.plist";
 // When the steamer brings each of the ten drops up after a move.
 constexpr double kSteamDelays[10] = {0.2, 0.5, 1.0, 1.4, 1.6, 1.8, 2.2, 2.6, 2.9, 3.4};
 }  // namespace
+
+void name_effect_pictures(ScreenPictures& names) { names.may_fire(kPluckEffect); }
 
 bool ToolEffects::work(const Tool& tool, Vec2 touch) {
     engine::Node* hand = spa_.node(tool.in_hand);
@@ -141,7 +145,7 @@ bool ToolEffects::tweezers(const Tool& tool) {
         hair->set_scale(0.0f);
         if (plucked_now)
             spa_.eyebrow_particle.reset(
-                engine::ParticleEmitter::fire(&spa_, "eyebrow.plist", spot->position(), {spa_.scale_x, spa_.scale_y}, 0));
+                engine::ParticleEmitter::fire(&spa_, kPluckEffect, spot->position(), {spa_.scale_x, spa_.scale_y}, 0));
     }
     return spa_.group_scaled_to(Group::Hairs, 0.0f);
 }

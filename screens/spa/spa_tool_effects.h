@@ -7,8 +7,12 @@
 #include "screens/spa/spa_tools.h"
 
 class spa_screen_playarea;
+class ScreenPictures;
 
 namespace spa {
+
+// The pictures the tools' effects fire while the treatment goes on.
+void name_effect_pictures(ScreenPictures& names);
 
 class ToolEffects {
 public:
