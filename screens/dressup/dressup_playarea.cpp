@@ -14,8 +14,6 @@ using engine::Vec2;
 using D = Dressup_playarea;
 namespace act = engine::act;
 
-engine::Scene* make_dressup_scene() { return make_scene_with<Dressup_playarea>(); }
-
 namespace {
 
 const ScreenTraits kTraits{"Dressup_playarea", 0.0f, 0.0f};
@@ -129,6 +127,8 @@ constexpr Row kButtonOrder[] = {kDress, kEarring, kHair, kNecklace, kBracelet, k
 constexpr int kSettingsZ = 550;
 
 }  // namespace
+
+engine::Scene* make_dressup_scene() { return make_scene_with<Dressup_playarea>(kTraits.name); }
 
 bool Dressup_playarea::init() {
     if (!init_screen(kTraits)) return false;

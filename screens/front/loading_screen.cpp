@@ -51,4 +51,4 @@ void Loading_Screen::Replace_scene(float) { Director::get().replace_scene(make_m
 // The exit dialog leaves the screen running: the ten seconds go on behind it.
 void Loading_Screen::back_action() { AdmobHelper::exitDialog(); }
 
-engine::Scene* make_loading_scene() { return make_scene_with<Loading_Screen>(); }
+engine::Scene* make_loading_scene() { return make_scene_with<Loading_Screen>(kTraits.name); }

@@ -137,4 +137,4 @@ void HelloWorld::set_keypad_enable(float) { set_keypad_enabled(true); }
 
 void HelloWorld::back_action() { AdmobHelper::exitDialog(); }
 
-engine::Scene* make_main_menu_scene() { return make_scene_with<HelloWorld>(); }
+engine::Scene* make_main_menu_scene() { return make_scene_with<HelloWorld>(kTraits.name); }

@@ -76,4 +76,4 @@ void Rate_Us_Popup_screen::cancel_TouchMethod(engine::Node*) {
 
 void Rate_Us_Popup_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
-engine::Scene* make_rate_us_scene() { return make_scene_with<Rate_Us_Popup_screen>(); }
+engine::Scene* make_rate_us_scene() { return make_scene_with<Rate_Us_Popup_screen>(kTraits.name); }

@@ -180,4 +180,4 @@ void level_screen::Home_clicked(engine::Node*) {
 
 void level_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
-engine::Scene* make_level_scene() { return make_scene_with<level_screen>(); }
+engine::Scene* make_level_scene() { return make_scene_with<level_screen>(kTraits.name); }

@@ -15,8 +15,6 @@ using engine::Vec2;
 using M = Makeup_screen_playarea;
 namespace act = engine::act;
 
-engine::Scene* make_makeup_scene() { return make_scene_with<Makeup_screen_playarea>(); }
-
 namespace {
 
 const ScreenTraits kTraits{"Makeup_screen_playarea", 0.0f, 0.0f};
@@ -166,6 +164,8 @@ constexpr Members kMembers[kRows] = {
 };
 
 }  // namespace
+
+engine::Scene* make_makeup_scene() { return make_scene_with<Makeup_screen_playarea>(kTraits.name); }
 
 bool Makeup_screen_playarea::init() {
     if (!init_screen(kTraits)) return false;

@@ -11,8 +11,6 @@
 #include "engine/temporary_file.h"
 #include "screens/front/settings_panel.h"
 
-engine::Scene* make_photo_scene() { return make_scene_with<photo_view_playarea>(); }
-
 namespace {
 
 const ScreenTraits kTraits{"photo_view_playarea", 0.0f, 0.0f};
@@ -62,6 +60,8 @@ constexpr const char* kPictureFile = "Image_Save.png";
 const bool kPictureKeptTidy = (engine::add_saved_file_name(kPictureFile), true);
 
 }  // namespace
+
+engine::Scene* make_photo_scene() { return make_scene_with<photo_view_playarea>(kTraits.name); }
 
 bool photo_view_playarea::init() {
     if (!init_screen(kTraits)) return false;

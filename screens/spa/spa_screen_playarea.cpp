@@ -118,7 +118,7 @@ const PageArrival kPageArrivals[] = {
 
 }  // namespace
 
-engine::Scene* make_spa_scene() { return make_scene_with<spa_screen_playarea>(); }
+engine::Scene* make_spa_scene() { return make_scene_with<spa_screen_playarea>(kTraits.name); }
 
 spa_screen_playarea* spa_screen_playarea::create() {
     auto* s = new (std::nothrow) spa_screen_playarea();
