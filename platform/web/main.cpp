@@ -349,7 +349,9 @@ extern "C" {
 
 // The page wrote a file of the art into the asset folder.
 EMSCRIPTEN_KEEPALIVE void glowup_art_arrived(const char* file) {
-    if (file) engine::TextureCache::get().arrived(file);
+    if (!file) return;
+    engine::TextureCache::get().arrived(file);
+    page->decoding_ahead = !page->test;  // what the new file brings to decode ahead, between frames
 }
 
 EMSCRIPTEN_KEEPALIVE void glowup_test_step(int frames) {

@@ -27,6 +27,13 @@ const index = () => {
 const partOf = (art, screenName) => art.parts.findIndex((p) => p.screen === screenName);
 const missingPictures = (tab) => logLines(tab).filter((l) => l.startsWith("Cannot load image"));
 
+// Until the offline copy has taken the page (a test fails rather than waits for ever).
+const workerReady = (tab) => tab.page.evaluate(async () => {
+  const none = new Promise((_, no) => setTimeout(() => no(new Error("no service worker took the page")), 30000));
+  await Promise.race([navigator.serviceWorker.ready, none]);
+  for (let i = 0; i < 200 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 100));
+});
+
 async function freshTab() {
   const context = await chromium.browser.createBrowserContext();
   const tab = await openTab(context);
@@ -96,10 +103,7 @@ describe("the art, streamed", () => {
   test("after the first visit every part comes from the offline copy: the activities' pictures with the network off", async () => {
     const tab = await freshTab();
     await loadGame(tab, server.url);
-    await tab.page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      for (let i = 0; i < 200 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 100));
-    });
+    await workerReady(tab);
     const kept = await tab.page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).map((r) => new URL(r.url).pathname));
     for (const p of index().parts) assert.ok(kept.includes(`/${p.file}`), `${p.file} is not kept for offline play`);
     await tab.page.setOfflineMode(true);
@@ -120,7 +124,7 @@ describe("the art, streamed", () => {
     try {
       const tab = await freshTab();
       await loadGame(tab, own.url);
-      await tab.page.evaluate(() => navigator.serviceWorker.ready);
+      await workerReady(tab);
       const before = index();
       // The next version: the level screen's background is drawn anew.
       const file = "level_Background.png";
