@@ -33,11 +33,12 @@ window.GlowupStream = (function () {
     return bytes;
   }
 
-  // Fetches part i until it comes, then writes its files into the asset folder.
-  async function bring(FS, i) {
+  // Fetches part i until it comes (`started`: a fetch of it already under way), then writes its
+  // files into the asset folder.
+  async function bring(FS, i, started = null) {
     for (let attempt = 0; ; attempt++) {
       try {
-        const bytes = await fetchPart(i);
+        const bytes = await (attempt === 0 && started ? started : fetchPart(i));
         for (const [name, offset, size] of ART.parts[i].files) {
           const path = `${ASSETS}/${name}`;
           FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
@@ -53,10 +54,15 @@ window.GlowupStream = (function () {
     }
   }
 
+  // The first part is asked for as soon as the page's scripts run, beside the program's download
+  // (the program starts only once it has been compiled).
+  const firstFetch = fetchPart(0);
+  firstFetch.catch(() => {});  // tried again by first() when it fails
+
   // The first part, before the game starts: `done` once it is in.
   function first(FS, done) {
     FS.mkdirTree(ASSETS);
-    bring(FS, 0).then(done);
+    bring(FS, 0, firstFetch).then(done);
   }
 
   // The other parts, one at a time; `told(file)` for each file of a part that came.
