@@ -31,8 +31,8 @@ const goal = (name, measured, target, met) =>
   console.log(`goal ${name}: ${measured} (target ${target}) ${met ? "met" : "missed"} (load ${load()})`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mobileReps = Number(process.env.BENCH_MOBILE_REPS || 3);
-// 1.6 Mbit/s down, 150 ms latency; the page's own requests through DevTools' throttling.
-const kMobile = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+// 1.6 Mbit/s down, 150 ms latency: DevTools' throttling of the tab's network (bytes per second).
+const kMobile = { latency: 150, download: 1.6e6 / 8, upload: 0.75e6 / 8 };
 
 // Plays a script of the headless runner on the page in real time: its waits are waited, its
 // touches and keys are the browser's events; what only a test driver can do (pictures, log and
@@ -121,8 +121,8 @@ try {
   const mobileTab = async () => {
     const ctx = await chromium.browser.createBrowserContext();
     const t = await openTab(ctx);
-    await t.cdp.send("Network.enable");
-    await t.cdp.send("Network.emulateNetworkConditions", kMobile);
+    await t.page.setCacheEnabled(false);  // a first visit: nothing from the browser's cache of an earlier load
+    await t.page.emulateNetworkConditions(kMobile);
     t.context = ctx;
     return t;
   };
