@@ -3,6 +3,7 @@
 #include "app/screen.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ void check_waiting(float) {
     if (!in && director.time() - waiting.since < kMaxArtWait) return;
     Waiting done = std::move(waiting);
     forget_waiting();
+    engine::log("art: %s waited %.2f s for its art%s", done.screen.c_str(), director.time() - done.since,
+                in ? "" : ", and goes on without it");
     let_through = done.screen;
     engine::Scene* scene = done.build();
     let_through.clear();

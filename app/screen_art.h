@@ -1,8 +1,9 @@
 #pragma once
 // A screen's art, where it arrives while the game plays (a page streaming its pictures over a slow
 // network): a screen change waits for the next screen's art. The screen on stage stays and plays
-// until the art is in, kMaxArtWait seconds at most, and the next screen is built then; a front end
-// whose art is all there from the start says nothing and no screen change ever waits.
+// until the art is in, kMaxArtWait seconds at most, and the next screen is built then (the log says
+// "art: SCREEN waited S s for its art"); a front end whose art is all there from the start says
+// nothing and no screen change ever waits.
 #include <functional>
 #include <string>
 

@@ -38,6 +38,7 @@ TEST_F(ScreenArtTest, TheLoadingScreenPlaysOnUntilTheMenusArtIsIn) {
     in.insert("HelloWorld");
     frames(2);
     EXPECT_EQ(screen_name(), "HelloWorld");
+    EXPECT_EQ(log.count_containing("art: HelloWorld waited 3."), 1);
 }
 
 TEST_F(ScreenArtTest, ANetworkThatStallsDoesNotStrandTheChild) {

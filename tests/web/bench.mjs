@@ -14,10 +14,11 @@
 //   wasm, the art's first part) and in all, plain and gzip-compressed;
 // - at a mobile link (1.6 Mbit/s down, 150 ms latency, throttled through the DevTools protocol),
 //   each load a first visit: web-mobile-first-frame, from navigation to the loading screen's first
-//   frame (median of several loads); web-mobile-menu-ready, how long after the loading screen's ten
-//   seconds the main menu is on screen with its pictures; web-mobile-activities, for each activity a
-//   child who goes straight there from the menu (every tap as soon as it can be made): how long the
-//   activity came after its entry's one second, and whether any picture was missing.
+//   frame (median of several loads); web-mobile-menu-ready, how long the main menu waited for its
+//   art when the loading screen's ten seconds ended (the game's own line), and whether any picture
+//   was missing; web-mobile-activities, for each activity a child who goes straight there from the
+//   menu (every tap as soon as it can be made): how long its screen change waited for its art, and
+//   whether any picture was missing.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -136,6 +137,12 @@ try {
     return NaN;
   };
   const missing = (t) => t.record.console.filter((c) => c.text.startsWith("Cannot load image")).length;
+  // How long the game's change to `name` waited for its art, by its own log line (game time); 0 when
+  // it did not wait.
+  const waited = (t, name) => {
+    const line = t.record.console.map((c) => c.text).find((l) => l.startsWith(`art: ${name} waited `));
+    return line ? Number(line.split(" ")[3]) : 0;
+  };
   const mobileFirsts = [], menuWaits = [];
   for (let i = 0; i < mobileReps; i++) {
     const t = await mobileTab();
@@ -146,14 +153,17 @@ try {
     mobileFirsts.push(first);
     const firstAt = navigated + first;
     const menuAt = await until(t, "HelloWorld");
-    menuWaits.push(Math.max(0, (menuAt - firstAt) / 1000 - 10) + (missing(t) ? Infinity : 0));
+    await sleep(200);
+    menuWaits.push(waited(t, "HelloWorld") + (missing(t) ? Infinity : 0));
+    console.log(`  menu on screen ${((menuAt - firstAt) / 1000).toFixed(2)} s after the first frame, by polling (load ${load()})`);
     await t.context.close();
   }
   console.log(`mobile first frame after navigation, ms: ${mobileFirsts.map((x) => x.toFixed(0)).join(" ")}`);
   goal("web-mobile-first-frame", `${median(mobileFirsts).toFixed(0)} ms median of ${mobileReps} at 1.6 Mbit/s, 150 ms`, "<= 5000 ms",
     median(mobileFirsts) <= 5000);
-  goal("web-mobile-menu-ready", `${Math.max(...menuWaits).toFixed(2)} s after the loading screen's ten seconds, worst of ${mobileReps}` +
-    ` (${menuWaits.map((w) => w.toFixed(2)).join(" ")})`, "no wait (<= 0.10 s, one polling step)", Math.max(...menuWaits) <= 0.1);
+  goal("web-mobile-menu-ready", `${Math.max(...menuWaits).toFixed(2)} s waited for the menu's art after the loading screen's ten ` +
+    `seconds, worst of ${mobileReps} (${menuWaits.map((w) => w.toFixed(2)).join(" ")})`, "no wait, no picture missing",
+    Math.max(...menuWaits) === 0);
   // A child who goes straight to each activity: play as soon as the menu is there, the level screen's
   // next button as often as the activity's page needs (once its slide is over), the entry.
   const activities = [["spa_screen_playarea", 0], ["Makeup_screen_playarea", 1], ["Dressup_playarea", 2], ["photo_view_playarea", 3]];
@@ -169,9 +179,10 @@ try {
     const tapped = performance.now();
     const came = await until(t, name, 120000);
     await sleep(1500);  // the activity's first pictures asked for
-    const wait = Math.max(0, (came - tapped) / 1000 - 1.0);
+    const wait = waited(t, name);
     straight.push({ name, wait, missing: missing(t) });
-    console.log(`  straight to ${name}: came ${wait.toFixed(2)} s after its second, ${missing(t)} pictures missing (load ${load()})`);
+    console.log(`  straight to ${name}: waited ${wait.toFixed(2)} s for its art (on screen ${((came - tapped) / 1000).toFixed(2)} s ` +
+      `after the tap, by polling), ${missing(t)} pictures missing (load ${load()})`);
     await t.context.close();
   }
   const worstStraight = straight.reduce((a, b) => (b.wait > a.wait ? b : a));
