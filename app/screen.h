@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/design_space.h"
+#include "app/screen_art.h"
 #include "engine/button_menu.h"
 #include "engine/director.h"
 #include "engine/image_node.h"
@@ -170,6 +171,19 @@ template <class T>
 engine::Scene* make_scene_with() {
     engine::Scene* scene = engine::Scene::create();
     if (T* screen = T::create()) scene->add_child(screen);
+    return scene;
+}
+
+// The scene factories' way: the screen `name` (its ScreenTraits name) built once its art is in
+// (app/screen_art.h); until then null, which replace_scene ignores, and the screen on stage puts
+// the new one on stage when the art has come.
+template <class T>
+engine::Scene* make_scene_with(const char* name) {
+    if (!art_in_for(name, [name] { return make_scene_with<T>(name); })) return nullptr;
+    const std::string before = screen_being_built();
+    set_screen_being_built(name);
+    engine::Scene* scene = make_scene_with<T>();
+    set_screen_being_built(before);
     return scene;
 }
 

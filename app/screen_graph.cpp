@@ -1,5 +1,7 @@
 #include "app/screen_graph.h"
 
+#include <algorithm>
+
 #include "app/scene_factories.h"
 #include "app/screen_pictures.h"
 #include "engine/texture.h"
@@ -54,4 +56,14 @@ void name_the_screens_that_follow() {
         s.name(names);
         cache.name_pictures(s.screen, names.opening, names.playing);
     }
+}
+
+std::vector<std::string> screens_in_reach_order() {
+    std::vector<std::string> order{kScreenGraph[0].screen};
+    for (size_t i = 0; i < order.size(); ++i)
+        for (const Follows& f : kScreenGraph)
+            if (order[i] == f.screen && std::find(order.begin(), order.end(), f.next) == order.end()) order.push_back(f.next);
+    for (const Follows& f : kScreenGraph)
+        if (std::find(order.begin(), order.end(), f.screen) == order.end()) order.push_back(f.screen);
+    return order;
 }

@@ -7,6 +7,7 @@
 #include "engine/canvas.h"
 #include "engine/director.h"
 #include "engine/particle_config.h"
+#include "engine/asset_requests.h"
 #include "engine/particle_system.h"
 #include "engine/texture.h"
 
@@ -108,6 +109,7 @@ int ParticleEmitter::live_effect_particles() {
 
 bool ParticleEmitter::init(const std::string& plist_file) {
     file_ = plist_file;
+    asset_asked_for(plist_file);
     set_anchor({0, 0});
     config_ = ParticleConfigCache::get().load(asset_path(plist_file));
     system_ = std::make_unique<ParticleSystem>(config_);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/asset_requests.h"
 #include "engine/file_reading.h"
 #include "engine/log.h"
 
@@ -56,6 +57,7 @@ TTF_Font* font_for(const std::string& file, int size) {
     Fonts& f = fonts();
     auto it = f.open.find({file, size});
     if (it != f.open.end()) return it->second;
+    asset_asked_for(file);
     FileCheck check;
     SDL_RWops* rw = rw_open_regular_file(resolve(file), check);
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;

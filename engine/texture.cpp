@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/allocator_tuning.h"
+#include "engine/asset_requests.h"
 #include "engine/decode_queue.h"
 #include "engine/file_reading.h"
 #include "engine/image_file.h"
@@ -195,11 +196,13 @@ struct TextureCacheAccess {
 
     // Reads and decodes one file, without holding the cache's lock. Logs a failure once per file.
     // `reservation` is what the decode took from the budget; insert() gives it back. `refused`
-    // says the placeholder stands for a picture there was no room for: it is not to be kept.
+    // says the placeholder stands for a picture there was no room for: it is not to be kept;
+    // `absent`, for a file not in the folder (yet: a page's art may still be on its way).
     static TexturePtr decode_file(TextureCache::Impl& impl, const std::string& dir, const std::string& file,
-                                  size_t& reservation, bool& refused) {
+                                  size_t& reservation, bool& refused, bool& absent) {
         bool ahead = false;
         refused = false;
+        absent = false;
         std::vector<uint8_t> bytes;
         std::string problem;
         DecodeReport report;
@@ -207,7 +210,14 @@ struct TextureCacheAccess {
         const std::string path = join_path(dir, file);
         reservation = 0;
         switch (read_whole_file(path, bytes)) {
-        case ReadResult::Missing: problem = "file not found"; break;
+        case ReadResult::Missing:
+            problem = "file not found";
+            absent = true;
+            {
+                std::lock_guard<std::mutex> lock(impl.mutex);
+                ahead = impl.ahead.count(file) > 0;
+            }
+            break;
         case ReadResult::Empty: problem = "file is empty"; break;
         case ReadResult::TooLarge: problem = "file is too large"; break;
         case ReadResult::NotAFile: problem = describe_non_file(path); break;
@@ -240,7 +250,7 @@ struct TextureCacheAccess {
         }
         if (tex) return tex;
         bool first = false;
-        if (!(refused && ahead)) {  // a picture nobody asked for yet is not worth a line
+        if (!((refused || absent) && ahead)) {  // a picture nobody asked for yet is not worth a line
             std::lock_guard<std::mutex> lock(impl.mutex);
             first = impl.reported.insert(file).second;
         }
@@ -252,11 +262,14 @@ struct TextureCacheAccess {
     // loop where there are workers) and keeps it; called without the cache's lock.
     static void decode_and_keep(TextureCache::Impl& impl, const std::string& dir, const std::string& file) {
         size_t reservation = 0;
-        bool refused = false;
-        TexturePtr tex = decode_file(impl, dir, file, reservation, refused);
-        if (!refused) tex->find_silhouette();
+        bool refused = false, absent = false;
+        TexturePtr tex = decode_file(impl, dir, file, reservation, refused, absent);
+        // A file not there yet is not held as its placeholder: a screen that asks for it once it
+        // has come gets the picture.
+        const bool keep = !refused && !absent;
+        if (keep) tex->find_silhouette();
         std::lock_guard<std::mutex> lock(impl.mutex);
-        if (!refused) impl.insert(file, std::move(tex), reservation);
+        if (keep) impl.insert(file, std::move(tex), reservation);
         else impl.ahead.erase(file);
         impl.in_flight.erase(file);
         impl.done.notify_all();
@@ -292,6 +305,7 @@ void TextureCache::set_asset_dir(std::string dir) {
 }
 
 TexturePtr TextureCache::load(const std::string& file) {
+    asset_asked_for(file);
     TexturePtr tex = load_and_keep(file);
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->count_for_stay(file, tex);
@@ -332,8 +346,8 @@ TexturePtr TextureCache::load_and_keep(const std::string& file) {
         ++impl.costs.decoded_on_call;
     }
     size_t reservation = 0;
-    bool refused = false;
-    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file, reservation, refused);
+    bool refused = false, absent = false;
+    TexturePtr tex = TextureCacheAccess::decode_file(impl, dir, file, reservation, refused, absent);
     std::lock_guard<std::mutex> lock(impl.mutex);
     impl.in_flight.erase(file);
     if (!refused) impl.insert(file, tex, reservation);
@@ -380,6 +394,23 @@ void TextureCache::decode_ahead_folder() {
         wanted = impl_->plan_ahead(impl_->policy.keep());
     }
     start_decoding(wanted, false);
+}
+
+void TextureCache::arrived(const std::string& file) {
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        Impl& impl = *impl_;
+        auto it = impl.textures.find(file);
+        if (it != impl.textures.end() && it->second->is_placeholder()) impl.textures.erase(it);
+        impl.reported.erase(file);
+        if (impl.decoding_ahead && file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) {
+            auto at = std::lower_bound(impl.folder.begin(), impl.folder.end(), file);
+            if (at == impl.folder.end() || *at != file) impl.folder.insert(at, file);
+            wanted = impl.plan_ahead(impl.policy.keep());
+        }
+    }
+    if (!wanted.empty()) start_decoding(wanted, false);
 }
 
 void TextureCache::may_follow(const std::string& screen, const std::string& next, bool announced) {

@@ -41,6 +41,12 @@ public:
     // room in the budget, and a picture refused for lack of room while decoding ahead is simply
     // not decoded (no line in the log): it is tried again when a screen asks for it.
     void decode_ahead_folder();
+    // A file of the asset folder that was not there has come (a page that streams its art): a
+    // placeholder the cache held for it goes, so that the next screen that asks for it gets the
+    // picture (nodes made with the placeholder keep it), and while decoding ahead the picture is
+    // decoded ahead if a screen that may follow uses it. A picture decoded ahead whose file is not
+    // there yet is never held as its placeholder.
+    void arrived(const std::string& file);
     // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
     // queue: this decodes the next one on the calling thread. False when none is waiting.
     bool decode_queued();

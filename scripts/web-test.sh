@@ -13,6 +13,6 @@ cmake --build build -j"${GLOWUP_JOBS:-$(nproc)}" --target glowup
 if [ ! -d tests/web/node_modules/puppeteer-core ] || [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-(cd tests/web && node --test --test-reporter=spec --test-concurrency=1 game.test.mjs page.test.mjs)
+(cd tests/web && node --test --test-reporter=spec --test-concurrency=1 game.test.mjs page.test.mjs stream.test.mjs)
 # The same cases in Debian's Firefox ESR, over WebDriver BiDi; those that need DevTools say so and are skipped.
-(cd tests/web && GLOWUP_WEB_BROWSER=firefox node --test --test-reporter=spec --test-concurrency=1 game.test.mjs page.test.mjs)
+(cd tests/web && GLOWUP_WEB_BROWSER=firefox node --test --test-reporter=spec --test-concurrency=1 game.test.mjs page.test.mjs stream.test.mjs)

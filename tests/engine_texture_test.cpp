@@ -447,6 +447,41 @@ TEST_F(TextureFiles, PicturesDecodedAheadAreThoseOfTheScreensThatCanFollow) {
     EXPECT_EQ(cache.load_costs().decoded_on_call, before.decoded_on_call) << "decoded ahead, not on the call";
 }
 
+// Where the art arrives while the game plays, a picture asked for before its file came is not held
+// as its placeholder: once the file has come, the picture itself is what the next screen gets,
+// whether the placeholder came from a screen's call or from decoding ahead.
+TEST_F(TextureFiles, APictureWhoseFileComesLateIsThePictureOnceItHasCome) {
+    auto& cache = TextureCache::get();
+    EXPECT_TRUE(cache.load("late.png")->is_placeholder());
+    write_png("late.png", 8, 8, pattern(8, 8));
+    cache.arrived("late.png");
+    EXPECT_EQ(cache.load("late.png")->pixels(), pattern(8, 8));
+
+    // Decoding ahead for a screen seen to use a picture whose file is not there (yet).
+    write_png("ahead.png", 8, 8, pattern(8, 8));
+    cache.may_follow("menu", "levels");
+    cache.screen_changed("menu");
+    cache.load("ahead.png");
+    cache.release_unused();
+    fs::remove(dir_ / "ahead.png");
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    write_png("ahead.png", 8, 8, pattern(8, 8));
+    EXPECT_EQ(cache.load("ahead.png")->pixels(), pattern(8, 8));
+
+    // A file that comes while decoding ahead, of a picture a screen near uses, is decoded ahead.
+    cache.release_unused();
+    fs::remove(dir_ / "ahead.png");
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    write_png("ahead.png", 8, 8, pattern(8, 8));
+    cache.arrived("ahead.png");
+    cache.wait_until_decoded();
+    const TextureCache::LoadCosts before = cache.load_costs();
+    EXPECT_FALSE(cache.load("ahead.png")->is_placeholder());
+    EXPECT_EQ(cache.load_costs().decoded_on_call, before.decoded_on_call) << "decoded ahead once it came";
+}
+
 // Pictures decoded ahead give way to the pictures a screen asks for; a picture there was no room
 // for is tried again when it is next asked for.
 TEST_F(TextureFiles, PicturesDecodedAheadGiveWayAndRefusalsAreNotKept) {

@@ -1,7 +1,9 @@
 // The game on a web page: the canvas, the browser's frames, touches, keys, page visibility, sound
 // after the first gesture, the page's host object, and the data folder kept in the page's storage.
-// The page (shell/index.html, shell/glowup_page.js, shell/glowup_storage.js) reads the saved files
-// back into the data folder and loads the asset pack before main runs.
+// The page (shell/index.html, shell/glowup_page.js, shell/glowup_storage.js, shell/glowup_stream.js)
+// reads the saved files back into the data folder and the loading screen's art into the asset folder
+// before main runs, and streams the rest of the art while the game plays: a screen change waits for
+// the next screen's art (app/screen_art.h).
 //
 // Arguments (the page makes them from its address): --language CODE, --seed N, --test, --log-all.
 // In test mode the game does not move on its own: the page's test driver steps it (glowup_test_step)
@@ -20,6 +22,7 @@
 #include "app/GameApp.h"
 #include "app/design_space.h"
 #include "app/screen.h"
+#include "app/screen_art.h"
 #include "engine/device_language.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -211,6 +214,9 @@ void pump() {
 EM_JS(void, glowup_js_first_frame, (), {
     if (Module.glowupFirstFrame) Module.glowupFirstFrame();
 });
+EM_JS(int, glowup_js_art_ready, (const char* screen), {
+    return Module.glowupArtReady ? (Module.glowupArtReady(UTF8ToString(screen)) ? 1 : 0) : 1;
+});
 EM_JS(void, glowup_js_persist, (const char* file), {
     if (Module.glowupPersist) Module.glowupPersist(UTF8ToString(file));
 });
@@ -340,6 +346,13 @@ const char* refusal() {
 
 // --- what the page's test driver calls -----------------------------------------------------------
 extern "C" {
+
+// The page wrote a file of the art into the asset folder.
+EMSCRIPTEN_KEEPALIVE void glowup_art_arrived(const char* file) {
+    if (!file) return;
+    engine::TextureCache::get().arrived(file);
+    page->decoding_ahead = !page->test;  // what the new file brings to decode ahead, between frames
+}
 
 EMSCRIPTEN_KEEPALIVE void glowup_test_step(int frames) {
     if (refused("glowup_test_step", true)) return;
@@ -476,6 +489,7 @@ int main(int argc, char** argv) {
     page->decoding_ahead = !page->test;
     // No thread to write the captured picture on: it is written between frames.
     engine::set_png_writes_between_frames(true);
+    set_art_check([](const std::string& screen) { return glowup_js_art_ready(screen.c_str()) != 0; });
     page->app = launch_game(std::move(launch));
 
     if (page->test) draw();  // the loading screen at once; the test driver's steps move it on

@@ -15,8 +15,6 @@ using engine::Vec2;
 using D = Dressup_playarea;
 namespace act = engine::act;
 
-engine::Scene* make_dressup_scene() { return make_scene_with<Dressup_playarea>(); }
-
 namespace {
 
 const ScreenTraits kTraits{"Dressup_playarea", 0.0f, 0.0f};
@@ -142,6 +140,8 @@ void name_dressup_pictures(ScreenPictures& names) {
     name_activity_panel_pictures(names);
     outfit::name_celebration_pictures(names);
 }
+
+engine::Scene* make_dressup_scene() { return make_scene_with<Dressup_playarea>(kTraits.name); }
 
 bool Dressup_playarea::init() {
     if (!init_screen(kTraits)) return false;

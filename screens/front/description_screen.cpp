@@ -68,9 +68,9 @@ void Description_screen::Home_clicked(engine::Node*) {
 
 void Description_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
-engine::Scene* make_description_scene() { return make_scene_with<Description_screen>(); }
-
 void name_description_pictures(ScreenPictures& names) {
     names.opens_with(kBackground);
     names.opens_with(kButtons);
 }
+
+engine::Scene* make_description_scene() { return make_scene_with<Description_screen>(kTraits.name); }

@@ -54,9 +54,9 @@ void Loading_Screen::Replace_scene(float) { Director::get().replace_scene(make_m
 // The exit dialog leaves the screen running: the ten seconds go on behind it.
 void Loading_Screen::back_action() { AdmobHelper::exitDialog(); }
 
-engine::Scene* make_loading_scene() { return make_scene_with<Loading_Screen>(); }
-
 void name_loading_pictures(ScreenPictures& names) {
     names.opens_with(kImages);
     names.opens_with_numbered(kLoadingFrames, 1, kLoadingFrameCount);
 }
+
+engine::Scene* make_loading_scene() { return make_scene_with<Loading_Screen>(kTraits.name); }

@@ -140,8 +140,6 @@ void HelloWorld::set_keypad_enable(float) { set_keypad_enabled(true); }
 
 void HelloWorld::back_action() { AdmobHelper::exitDialog(); }
 
-engine::Scene* make_main_menu_scene() { return make_scene_with<HelloWorld>(); }
-
 void name_main_menu_pictures(ScreenPictures& names) {
     names.opens_with(kBackground);
     const int stored = engine::SettingsStore::shared()->get_int(kLanguageKey);
@@ -157,3 +155,5 @@ void name_main_menu_pictures(ScreenPictures& names) {
     LanguageSelection::name_pictures(popup);
     names.may_show_all_of(popup);
 }
+
+engine::Scene* make_main_menu_scene() { return make_scene_with<HelloWorld>(kTraits.name); }

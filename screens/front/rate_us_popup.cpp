@@ -77,10 +77,10 @@ void Rate_Us_Popup_screen::cancel_TouchMethod(engine::Node*) {
 
 void Rate_Us_Popup_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
-engine::Scene* make_rate_us_scene() { return make_scene_with<Rate_Us_Popup_screen>(); }
-
 void name_rate_us_pictures(ScreenPictures& names) {
     names.opens_with(kBackground);
     names.opens_with(kImages);
     names.opens_with(kButtons);
 }
+
+engine::Scene* make_rate_us_scene() { return make_scene_with<Rate_Us_Popup_screen>(kTraits.name); }

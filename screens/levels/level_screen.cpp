@@ -187,8 +187,6 @@ void level_screen::Home_clicked(engine::Node*) {
 
 void level_screen::back_action() { Director::get().replace_scene(make_main_menu_scene()); }
 
-engine::Scene* make_level_scene() { return make_scene_with<level_screen>(); }
-
 void name_level_pictures(ScreenPictures& names) {
     names.opens_with(kBackground);
     for (const auto& e : kEntries) {
@@ -199,3 +197,5 @@ void name_level_pictures(ScreenPictures& names) {
     names.opens_with(kHomeAndNext);
     names.opens_with(kPrevious);
 }
+
+engine::Scene* make_level_scene() { return make_scene_with<level_screen>(kTraits.name); }

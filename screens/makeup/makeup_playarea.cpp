@@ -16,8 +16,6 @@ using engine::Vec2;
 using M = Makeup_screen_playarea;
 namespace act = engine::act;
 
-engine::Scene* make_makeup_scene() { return make_scene_with<Makeup_screen_playarea>(); }
-
 namespace {
 
 const ScreenTraits kTraits{"Makeup_screen_playarea", 0.0f, 0.0f};
@@ -176,6 +174,8 @@ void name_makeup_pictures(ScreenPictures& names) {
     name_activity_panel_pictures(names);
     outfit::name_celebration_pictures(names);
 }
+
+engine::Scene* make_makeup_scene() { return make_scene_with<Makeup_screen_playarea>(kTraits.name); }
 
 bool Makeup_screen_playarea::init() {
     if (!init_screen(kTraits)) return false;

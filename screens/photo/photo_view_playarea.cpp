@@ -12,8 +12,6 @@
 #include "engine/temporary_file.h"
 #include "screens/front/settings_panel.h"
 
-engine::Scene* make_photo_scene() { return make_scene_with<photo_view_playarea>(); }
-
 namespace {
 
 const ScreenTraits kTraits{"photo_view_playarea", 0.0f, 0.0f};
@@ -83,6 +81,8 @@ void name_photo_pictures(ScreenPictures& names) {
     CompletionPopup::name_pictures(popup);
     names.may_show_all_of(popup);
 }
+
+engine::Scene* make_photo_scene() { return make_scene_with<photo_view_playarea>(kTraits.name); }
 
 bool photo_view_playarea::init() {
     if (!init_screen(kTraits)) return false;

@@ -122,7 +122,7 @@ constexpr const char* kStepDoneEffect = "attrection_star.plist";
 
 }  // namespace
 
-engine::Scene* make_spa_scene() { return make_scene_with<spa_screen_playarea>(); }
+engine::Scene* make_spa_scene() { return make_scene_with<spa_screen_playarea>(kTraits.name); }
 
 void name_spa_pictures(ScreenPictures& names) {
     for (const Piece& p : kPieces)

@@ -10,7 +10,15 @@
 //   picture's rows and its save to the page's storage), screen changes and the capture included;
 //   the browser's rasterizing (software here, there is no GPU) comes after and is reported apart,
 //   as the interval of the browser's own frames;
-// - web-download-size: what a player downloads (wasm, JavaScript, data), plain and gzip-compressed.
+// - web-download-size: what a player downloads before the first frame (the page, its scripts, the
+//   wasm, the art's first part) and in all, plain and gzip-compressed;
+// - at a mobile link (1.6 Mbit/s down, 150 ms latency, throttled through the DevTools protocol),
+//   each load a first visit: web-mobile-first-frame, from navigation to the loading screen's first
+//   frame (median of several loads); web-mobile-menu-ready, how long the main menu waited for its
+//   art when the loading screen's ten seconds ended (the game's own line), and whether any picture
+//   was missing; web-mobile-activities, for each activity a child who goes straight there from the
+//   menu (every tap as soon as it can be made): how long its screen change waited for its art, and
+//   whether any picture was missing.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -23,6 +31,9 @@ const load = () => os.loadavg()[0].toFixed(2);
 const goal = (name, measured, target, met) =>
   console.log(`goal ${name}: ${measured} (target ${target}) ${met ? "met" : "missed"} (load ${load()})`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const mobileReps = Number(process.env.BENCH_MOBILE_REPS || 3);
+// 1.6 Mbit/s down, 150 ms latency: DevTools' throttling of the tab's network (bytes per second).
+const kMobile = { latency: 150, download: 1.6e6 / 8, upload: 0.75e6 / 8 };
 
 // Plays a script of the headless runner on the page in real time: its waits are waited, its
 // touches and keys are the browser's events; what only a test driver can do (pictures, log and
@@ -107,17 +118,94 @@ try {
     ` (software rasterizing, the game playing): ${interval.toFixed(2)} ms`);
   await context.close();
 
+  // --- at a mobile link, first visits ---
+  const mobileTab = async () => {
+    const ctx = await chromium.browser.createBrowserContext();
+    const t = await openTab(ctx);
+    await t.page.setCacheEnabled(false);  // a first visit: nothing from the browser's cache of an earlier load
+    await t.page.emulateNetworkConditions(kMobile);
+    t.context = ctx;
+    return t;
+  };
+  const screenNow = (t) => t.page.evaluate(() => (window.Module && Module.ccall && window.glowupReady ? Module.ccall("glowup_screen", "string", [], []) : ""));
+  const until = async (t, name, timeoutMs = 90000) => {
+    const start = performance.now();
+    while (performance.now() - start < timeoutMs) {
+      if ((await screenNow(t)) === name) return performance.now();
+      await sleep(20);
+    }
+    return NaN;
+  };
+  const missing = (t) => t.record.console.filter((c) => c.text.startsWith("Cannot load image")).length;
+  // How long the game's change to `name` waited for its art, by its own log line (game time); 0 when
+  // it did not wait.
+  const waited = (t, name) => {
+    const line = t.record.console.map((c) => c.text).find((l) => l.startsWith(`art: ${name} waited `));
+    return line ? Number(line.split(" ")[3]) : 0;
+  };
+  const mobileFirsts = [], menuWaits = [];
+  for (let i = 0; i < mobileReps; i++) {
+    const t = await mobileTab();
+    const navigated = performance.now();
+    await t.page.goto(`${server.url}index.html?language=en&seed=1`, { waitUntil: "domcontentloaded" });
+    await t.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 120000, polling: 20 });
+    const first = await t.page.evaluate(() => window.glowupFirstFrameAt);
+    mobileFirsts.push(first);
+    const firstAt = navigated + first;
+    const menuAt = await until(t, "HelloWorld");
+    await sleep(200);
+    menuWaits.push(waited(t, "HelloWorld") + (missing(t) ? Infinity : 0));
+    console.log(`  menu on screen ${((menuAt - firstAt) / 1000).toFixed(2)} s after the first frame, by polling (load ${load()})`);
+    await t.context.close();
+  }
+  console.log(`mobile first frame after navigation, ms: ${mobileFirsts.map((x) => x.toFixed(0)).join(" ")}`);
+  goal("web-mobile-first-frame", `${median(mobileFirsts).toFixed(0)} ms median of ${mobileReps} at 1.6 Mbit/s, 150 ms`, "<= 5000 ms",
+    median(mobileFirsts) <= 5000);
+  goal("web-mobile-menu-ready", `${Math.max(...menuWaits).toFixed(2)} s waited for the menu's art after the loading screen's ten ` +
+    `seconds, worst of ${mobileReps} (${menuWaits.map((w) => w.toFixed(2)).join(" ")})`, "no wait, no picture missing",
+    Math.max(...menuWaits) === 0);
+  // A child who goes straight to each activity: play as soon as the menu is there, the level screen's
+  // next button as often as the activity's page needs (once its slide is over), the entry.
+  const activities = [["spa_screen_playarea", 0], ["Makeup_screen_playarea", 1], ["Dressup_playarea", 2], ["photo_view_playarea", 3]];
+  const straight = [];
+  for (const [name, nexts] of activities) {
+    const t = await mobileTab();
+    await t.page.goto(`${server.url}index.html?language=en&seed=1`, { waitUntil: "domcontentloaded" });
+    await until(t, "HelloWorld", 120000);
+    // The waits the game's own input pauses ask for (as in the tests' scripts), no more.
+    await playInRealTime(t, "wait 1.5\ntap 384 200\nwait 1.5");
+    for (let n = 0; n < nexts; n++) await playInRealTime(t, "tap 700 220\nwait 1");
+    await playInRealTime(t, "tap 384 500");
+    const tapped = performance.now();
+    const came = await until(t, name, 120000);
+    await sleep(1500);  // the activity's first pictures asked for
+    const wait = waited(t, name);
+    straight.push({ name, wait, missing: missing(t) });
+    console.log(`  straight to ${name}: waited ${wait.toFixed(2)} s for its art (on screen ${((came - tapped) / 1000).toFixed(2)} s ` +
+      `after the tap, by polling), ${missing(t)} pictures missing (load ${load()})`);
+    await t.context.close();
+  }
+  const worstStraight = straight.reduce((a, b) => (b.wait > a.wait ? b : a));
+  goal("web-mobile-activities", `worst ${worstStraight.wait.toFixed(2)} s on ${worstStraight.name}, ` +
+    `${straight.reduce((n, x) => n + x.missing, 0)} pictures missing`, "no picture missing, no wait over 1 s",
+    worstStraight.wait <= 1 && straight.every((x) => x.missing === 0));
+
   // --- download size ---
-  const parts = ["glowup.wasm", "glowup.js", "glowup.data", "index.html", "glowup_page.js", "glowup_host.js"].map((f) => {
+  const art = JSON.parse(fs.readFileSync(path.join(site, "glowup_art.js"), "utf8").replace(/^[^=]*=/s, "").trim().replace(/;$/, ""));
+  const firstFiles = ["index.html", "glowup_host.js", "glowup_storage.js", "glowup_art.js", "glowup_stream.js", "glowup_page.js",
+    "glowup.js", "glowup.wasm", art.parts[0].file];
+  const sized = (f) => {
     const bytes = fs.readFileSync(path.join(site, f));
     return { f, size: bytes.length, gz: zlib.gzipSync(bytes, { level: 9 }).length };
-  });
+  };
   const kb = (n) => `${(n / 1024).toFixed(0)} kB`;
-  for (const p of parts) console.log(`  ${p.f}: ${kb(p.size)} (gzip ${kb(p.gz)})`);
-  const total = parts.reduce((s, p) => s + p.size, 0), gz = parts.reduce((s, p) => s + p.gz, 0);
-  const of = (f) => parts.find((p) => p.f === f);
-  goal("web-download-size", `${kb(total)} (wasm ${kb(of("glowup.wasm").size)}, js ${kb(of("glowup.js").size)}, ` +
-    `data ${kb(of("glowup.data").size)}; gzip ${kb(gz)})`, "reported", true);
+  const first = firstFiles.map(sized), rest = art.parts.slice(1).map((p) => sized(p.file));
+  for (const p of [...first, ...rest]) console.log(`  ${p.f}: ${kb(p.size)} (gzip ${kb(p.gz)})`);
+  const sum = (xs, k) => xs.reduce((s, p) => s + p[k], 0);
+  const of = (f) => first.find((p) => p.f === f);
+  goal("web-download-size", `first ${kb(sum(first, "size"))} (wasm ${kb(of("glowup.wasm").size)}, js ${kb(of("glowup.js").size)}, ` +
+    `art ${kb(of(art.parts[0].file).size)}; gzip ${kb(sum(first, "gz"))}), all ${kb(sum(first, "size") + sum(rest, "size"))} ` +
+    `(gzip ${kb(sum(first, "gz") + sum(rest, "gz"))}) in ${art.parts.length} parts of art`, "reported", true);
 } finally {
   await chromium.close();
   server.stop();

@@ -92,10 +92,14 @@ export async function openTab(browser, { width = 768, height = 1024, scale = 1 }
   return { page, cdp, record };
 }
 
-// Loads the game in test mode (the driver steps it) and waits until it has started.
-export async function loadGame(tab, url, query = "test=1&language=en&seed=1", timeout = 60000) {
+// Loads the game (in test mode by default: the driver steps it) and waits until it has started and,
+// in test mode unless `wholeArt` is false, until every part of its art is in: the driver's steps run
+// far ahead of real time, and a screen change would otherwise wait for the network.
+export async function loadGame(tab, url, query = "test=1&language=en&seed=1", timeout = 60000, { wholeArt = true } = {}) {
   await tab.page.goto(`${url}index.html?${query}`, { waitUntil: "load" });
   await tab.page.waitForFunction(() => window.glowupReady === true, { timeout });
+  if (wholeArt && /(^|&)test=1(&|$)/.test(query))
+    await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout });
 }
 
 // Waits until every file the game saved has gone to the page's storage (or failed to).

@@ -1,5 +1,6 @@
-// The page around the game: the download's progress bar, the data folder kept by glowup_storage.js, the game's
-// arguments from the address, and the hooks the game and the test driver use.
+// The page around the game: the loading bar, the data folder kept by glowup_storage.js, the art streamed
+// by glowup_stream.js, the game's arguments from the address, and the hooks the game and the test
+// driver use.
 //
 // Address parameters: language=CODE (the device language the game sees), seed=N (the game's random
 // source), test=1 (the game waits for the test driver to step it), host-scale=F (what the default
@@ -40,20 +41,27 @@
     // built-in one, which also answers for any method of the page's host that fails.
     glowupHostBuiltIn: window.GlowupWebHost.create(),
     setStatus: (text) => {
-      // "Downloading data... (done/total)" while the asset pack arrives.
+      // "Preparing... (done/total)" while the saved files and the first part of the art arrive.
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) bar.style.width = (100 * Number(m[1]) / Math.max(1, Number(m[2]))).toFixed(1) + "%";
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "").replace("data...", "the game…");
     },
     preRun: [function () {
-      // The saved files are read back into the data folder before the game starts.
+      // The saved files are read back into the data folder, and the loading screen's art is in the
+      // asset folder, before the game starts.
       FS.mkdir(DATA);
       Module.addRunDependency("glowup-data");
       GlowupStorage.load(FS, DATA, () => Module.removeRunDependency("glowup-data"));
+      Module.addRunDependency("glowup-art");
+      GlowupStream.first(FS, () => Module.removeRunDependency("glowup-art"));
     }],
+    // A screen change asks whether the next screen's art is in (it waits while it is not).
+    glowupArtReady: (screen) => GlowupStream.ready(screen),
     glowupPersist: persist,
     glowupFirstFrame: () => {
       window.glowupFirstFrameAt = performance.now();
+      // The rest of the art while the loading screen plays.
+      GlowupStream.rest(FS, (file) => Module.ccall("glowup_art_arrived", null, ["string"], [file]));
       bar.style.width = "100%";
       loading.hidden = true;
       loading.style.display = "none";
@@ -66,11 +74,18 @@
     },
   };
   // Offline after the first visit: the service worker keeps this version's files (service_worker.js).
+  // It is set up once the art is all in, so that on a first visit its download of the files (checked
+  // with the server, which has just sent them) never competes with the art the game waits for.
   const workers = navigator.serviceWorker;
   if (workers && window.isSecureContext) {
-    workers.register("service_worker.js").catch((e) => {
-      console.warn("page: the game cannot be kept for offline play (" + (e && e.message) + ")");
+    GlowupStream.whenComplete(() => {
+      window.glowupArtComplete = true;
+      workers.register("service_worker.js").catch((e) => {
+        console.warn("page: the game cannot be kept for offline play (" + (e && e.message) + ")");
+      });
     });
+  } else {
+    GlowupStream.whenComplete(() => { window.glowupArtComplete = true; });
   }
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   // A finger on the game is the game's alone: no scrolling, no zoom, and no mouse clicks that the

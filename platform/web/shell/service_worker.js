@@ -18,7 +18,8 @@ self.addEventListener("install", (event) => {
     const cache = await caches.open(CACHE);
     try {
       for (const [file, digest] of Object.entries(FILES)) {
-        const response = await fetch(new Request(file, { cache: "reload" }));
+        // Checked with the server: a file the page has just fetched is not sent again.
+        const response = await fetch(new Request(file, { cache: "no-cache" }));
         if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
         const got = hex(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
         if (got !== digest) throw new Error(`${file} is not the file of version ${VERSION}`);

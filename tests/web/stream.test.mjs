@@ -1,0 +1,168 @@
+// The art streamed in parts: the loading screen drawn with the first part alone, the parts coming in
+// the order a child reaches their screens, a screen change that waits for a late part and then shows
+// the real pictures, every part kept for offline play after the first visit, and a new version's
+// parts taking the old ones' place.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step } from "./browser.mjs";
+
+let server, chromium;
+before(async () => {
+  server = await serve();
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  server?.stop();
+});
+
+const index = () => {
+  const text = fs.readFileSync(path.join(site, "glowup_art.js"), "utf8");
+  return JSON.parse(text.slice(text.indexOf("=") + 1).trim().replace(/;$/, ""));
+};
+const partOf = (art, screenName) => art.parts.findIndex((p) => p.screen === screenName);
+const missingPictures = (tab) => logLines(tab).filter((l) => l.startsWith("Cannot load image"));
+
+// Until the offline copy has taken the page (a test fails rather than waits for ever).
+const workerReady = (tab) => tab.page.evaluate(async () => {
+  const none = new Promise((_, no) => setTimeout(() => no(new Error("no service worker took the page")), 30000));
+  await Promise.race([navigator.serviceWorker.ready, none]);
+  for (let i = 0; i < 200 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 100));
+});
+
+async function freshTab() {
+  const context = await chromium.browser.createBrowserContext();
+  const tab = await openTab(context);
+  tab.context = context;
+  return tab;
+}
+
+// Holds back the answers to the art's parts that `held(file)` names until release(); the others go.
+async function holdParts(tab, held) {
+  const waiting = [];
+  const asked = [];
+  await tab.page.setRequestInterception(true);
+  tab.page.on("request", (r) => {
+    const file = new URL(r.url()).pathname.replace(/^\//, "");
+    if (file.startsWith("art/")) asked.push(file);
+    if (file.startsWith("art/") && held(file)) waiting.push(r);
+    else r.continue();
+  });
+  return {
+    asked,
+    release: async () => {
+      held = () => false;
+      for (const r of waiting.splice(0)) await r.continue();
+    },
+  };
+}
+
+describe("the art, streamed", () => {
+  test("the loading screen is drawn with the first part alone; the others come after it, in the order a child reaches their screens", async () => {
+    const art = index();
+    assert.deepEqual(art.parts.slice(0, 3).map((p) => p.screen), ["Loading_Screen", "HelloWorld", "level_screen"]);
+    assert.ok(art.parts[0].files.some(([f]) => f === "Loading_Background.png"));
+    assert.ok(!art.parts[0].files.some(([f]) => f === "main_bg.png"), "the menu's pictures are not the loading screen's");
+    const tab = await freshTab();
+    const hold = await holdParts(tab, (file) => file !== art.parts[0].file);
+    await tab.page.goto(`${server.url}index.html?language=en`, { waitUntil: "load" });
+    await tab.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 60000 });
+    assert.deepEqual(await tab.page.evaluate(() => GlowupStream.arrivals), [0], "the first frame waited for more than the first part");
+    assert.deepEqual(missingPictures(tab), []);
+    await hold.release();
+    await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
+    assert.deepEqual(await tab.page.evaluate(() => GlowupStream.arrivals), art.parts.map((_, i) => i));
+    assert.deepEqual(hold.asked, art.parts.map((p) => p.file), "each part once, in order");
+    await tab.context.close();
+  });
+
+  test("a screen whose part is late waits on the screen before, then shows its real pictures", async () => {
+    const art = index();
+    const spa = partOf(art, "spa_screen_playarea");
+    const needs = art.screens.spa_screen_playarea;
+    const tab = await freshTab();
+    const hold = await holdParts(tab, (file) => art.parts.findIndex((p) => p.file === file) >= spa);
+    await loadGame(tab, server.url, "test=1&language=en&seed=1", 60000, { wholeArt: false });
+    await tab.page.waitForFunction((n) => GlowupStream.arrivals.length === n, { timeout: 60000 }, spa);
+    assert.equal((await playScript(tab, "wait 11.5\nexpect-screen HelloWorld\ntap 384 200\nwait 1.5\nexpect-screen level_screen\n" +
+      "tap 384 500\nwait 3\n")).status, "done");
+    assert.equal(await screen(tab), "level_screen", "the spa came before its pictures");
+    await hold.release();
+    await tab.page.waitForFunction((parts) => parts.every((i) => GlowupStream.arrivals.includes(i)), { timeout: 60000 }, needs);
+    await step(tab, 2);
+    assert.equal(await screen(tab), "spa_screen_playarea");
+    await step(tab, 60);
+    assert.deepEqual(missingPictures(tab), []);
+    await tab.context.close();
+  });
+
+  test("after the first visit every part comes from the offline copy: the activities' pictures with the network off", async () => {
+    const tab = await freshTab();
+    await loadGame(tab, server.url);
+    await workerReady(tab);
+    const kept = await tab.page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).map((r) => new URL(r.url).pathname));
+    for (const p of index().parts) assert.ok(kept.includes(`/${p.file}`), `${p.file} is not kept for offline play`);
+    await tab.page.setOfflineMode(true);
+    await loadGame(tab, server.url, undefined, 20000);
+    // The photo view, the last activity: its pictures are in the last parts a child reaches.
+    assert.equal((await playScript(tab, "wait 11.5\ntap 384 200\nwait 1.5\ntap 700 220\nwait 1\ntap 700 220\nwait 1\n" +
+      "tap 700 220\nwait 1\ntap 384 500\nwait 3\nexpect-screen photo_view_playarea\n")).status, "done");
+    assert.deepEqual(missingPictures(tab), []);
+    await tab.context.close();
+  });
+
+  test("a new version's parts replace the old ones: a changed picture comes in a part of a new name", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-site-"));
+    const assets = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-assets-"));
+    fs.cpSync(site, dir, { recursive: true });
+    fs.cpSync(path.join(root, "build/assets"), assets, { recursive: true });
+    const own = await serve(dir);
+    try {
+      const tab = await freshTab();
+      await loadGame(tab, own.url);
+      await workerReady(tab);
+      const before = index();
+      // The next version: the level screen's background is drawn anew.
+      const file = "level_Background.png";
+      fs.appendFileSync(path.join(assets, file), Buffer.from("the next version"));
+      execFileSync("python3", [path.join(root, "platform/web/make_art_parts.py"), path.join(root, "build/art_record.txt"), assets, dir]);
+      execFileSync("python3", [path.join(root, "platform/web/make_worker.py"), path.join(root, "platform/web/shell/service_worker.js"), dir]);
+      const level = partOf(before, "level_screen");
+      const text = fs.readFileSync(path.join(dir, "glowup_art.js"), "utf8");
+      const after = JSON.parse(text.slice(text.indexOf("=") + 1).trim().replace(/;$/, ""));
+      assert.notEqual(after.parts[level].file, before.parts[level].file);
+      await tab.page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        await r.update().catch(() => {});
+        for (let i = 0; i < 300 && !r.waiting; i++) await new Promise((ok) => setTimeout(ok, 100));
+      });
+      await tab.page.close();
+      // With the old tab gone, the next visit runs the new version and its parts only.
+      const next = await openTab(tab.context);
+      let picture = null;
+      for (let i = 0; i < 20; i++) {
+        await loadGame(next, own.url);
+        picture = await readPageFile(next, `/assets/${file}`);
+        if (picture && picture.toString("latin1").endsWith("the next version")) break;
+        await new Promise((ok) => setTimeout(ok, 250));
+      }
+      assert.ok(picture.toString("latin1").endsWith("the next version"), "the page still shows the old picture");
+      const kept = await next.page.evaluate(async () => {
+        const names = await caches.keys();
+        return { names, files: (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) };
+      });
+      assert.equal(kept.names.length, 1);
+      assert.ok(kept.files.includes(`/${after.parts[level].file}`));
+      assert.ok(!kept.files.includes(`/${before.parts[level].file}`), "the old part is still kept");
+      await tab.context.close();
+    } finally {
+      own.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+      fs.rmSync(assets, { recursive: true, force: true });
+    }
+  });
+});
