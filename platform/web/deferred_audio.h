@@ -2,7 +2,9 @@
 // Sound on a page: browsers let a page make sound only after the player's first gesture. Until then
 // this keeps what the game asked for (the music, its loop, the volumes); at the first touch, click
 // or key it opens the real sound (SDL_mixer) and starts the music the game asked for. Effects asked
-// for before it are not played: nothing could have been heard.
+// for before it are not played: nothing could have been heard. The browser's sound context it plays
+// through is the page's (glowup_page.js), made while the game downloads and woken by that gesture:
+// made in the touch's frame, it would hold that frame up while the browser opens its sound device.
 #include <memory>
 #include <string>
 

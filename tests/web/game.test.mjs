@@ -157,6 +157,37 @@ describe("input", () => {
     noErrors(tab);
     await tab.context.close();
   });
+
+  test("the first touch opens the sound through the page's own sound, made before the first frame and silent until then", async () => {
+    const tab = await freshTab();
+    // Every sound context the page makes, and whether the game had drawn its first frame by then.
+    await tab.page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext;
+      window.soundsMade = [];
+      window.AudioContext = class extends Real {
+        constructor(...args) {
+          super(...args);
+          window.soundsMade.push(window.glowupFirstFrameAt > 0 ? "after the first frame" : "before it");
+        }
+      };
+    });
+    await loadGame(tab, server.url);
+    await step(tab, frames(11.5));
+    assert.equal(await screen(tab), "HelloWorld");
+    const made = () => tab.page.evaluate(() => window.soundsMade);
+    assert.deepEqual(await made(), ["before it"]);
+    assert.notEqual(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running", "sound before any gesture");
+    await playScript(tab, "tap 384 200\nwait 1.5\n");
+    assert.equal(await screen(tab), "level_screen");
+    assert.ok(logLines(tab).includes("audio: sound on after the first touch"));
+    // The touch made no context of its own: the page's is the one the game's sound plays through.
+    assert.deepEqual(await made(), ["before it"]);
+    assert.ok(await tab.page.evaluate(() => Module.SDL2.audio.scriptProcessorNode.context === Module.SDL2.audioContext));
+    // Firefox headless has no sound device: its context stays held whatever the gesture.
+    if (engine === "chromium") assert.equal(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running");
+    noErrors(tab);
+    await tab.context.close();
+  });
 });
 
 describe("the screens, as on the desktop", () => {
