@@ -399,15 +399,17 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (on) page->cost_by_screen.clear();
 }
 
-// "HELD ON_CANVAS WRITING": the pictures the cache holds, how many of them the canvas has a copy of,
-// and how many pictures wait to be written to the data folder.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE": the pictures the cache holds, how many of them the canvas
+// has a copy of, how many pictures wait to be written to the data folder, and the most pixels of
+// pictures decoded ahead in one go between frames.
 EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     if (refused("glowup_picture_stats", false)) return refusal();
     const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
     int on_canvas = 0;
     for (const engine::TexturePtr& t : held) on_canvas += t && page->canvas->has_copy(*t) ? 1 : 0;
     page->last_answer = std::to_string(held.size()) + " " + std::to_string(on_canvas) + " " +
-                        std::to_string(engine::png_writes_waiting());
+                        std::to_string(engine::png_writes_waiting()) + " " +
+                        std::to_string(engine::TextureCache::get().load_costs().largest_slice);
     return page->last_answer.c_str();
 }
 

@@ -234,8 +234,8 @@ describe("the page's storage", () => {
   });
 });
 
-// "HELD ON_CANVAS WRITING": pictures in the cache, those the canvas has a copy of, pictures waiting
-// to be written.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE": pictures in the cache, those the canvas has a copy of,
+// pictures waiting to be written, the most pixels decoded ahead in one go.
 const pictureStats = async (tab) =>
   (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
 
@@ -254,6 +254,10 @@ describe("the page's frames", () => {
         assert.fail(`decoding ahead ended: ${decoded}; the canvas has copies of ${onCanvas} of the ${held} pictures held`);
       await new Promise((resolve) => setTimeout(resolve, 200));
     }
+    // No picture was decoded in one go (the screen-sized ones are 786,432 pixels): a slice of rows
+    // at a time, each within a few rows of 32,768 pixels, so a frame can stop between any two.
+    const [, , , largestSlice] = await pictureStats(tab);
+    assert.ok(largestSlice > 0 && largestSlice <= 32768 + 768 * 32, `${largestSlice} pixels decoded in one go`);
     assert.deepEqual(pageErrors(tab), []);
     await tab.context.close();
   });
