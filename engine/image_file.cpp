@@ -274,7 +274,7 @@ constexpr size_t kSliceFeedBytes = 64;
 
 // One decode over the whole chunks of a file in memory, run by libpng's progressive reader. No C++
 // object with a destructor lives in a frame that calls into libpng: it leaves by longjmp on errors.
-struct PngSlices::State {
+struct SlicedPngDecode::State {
     PngDecode d;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -294,7 +294,7 @@ struct PngSlices::State {
     }
 };
 
-PngSlices::PngSlices(const uint8_t* data, size_t size, std::string name) : s_(std::make_unique<State>()) {
+SlicedPngDecode::SlicedPngDecode(const uint8_t* data, size_t size, std::string name) : s_(std::make_unique<State>()) {
     State& s = *s_;
     s.name = std::move(name);
     s.data = data;
@@ -329,11 +329,11 @@ PngSlices::PngSlices(const uint8_t* data, size_t size, std::string name) : s_(st
     }
 }
 
-PngSlices::~PngSlices() {
+SlicedPngDecode::~SlicedPngDecode() {
     if (s_ && !s_->finished) s_->finish(false);
 }
 
-bool PngSlices::decode_some(uint64_t pixels) {
+bool SlicedPngDecode::decode_some(uint64_t pixels) {
     State& s = *s_;
     if (s.finished) return true;
     png_structp png = s.png;
@@ -376,9 +376,9 @@ bool PngSlices::decode_some(uint64_t pixels) {
     }
 }
 
-uint64_t PngSlices::pixels_done() const { return s_->d.pixels_done; }
+uint64_t SlicedPngDecode::pixels_done() const { return s_->d.pixels_done; }
 
-TexturePtr PngSlices::result(DecodeReport* report) {
+TexturePtr SlicedPngDecode::result(DecodeReport* report) {
     State& s = *s_;
     TexturePtr picture;
     if (s.finished && s.whole) {
@@ -401,7 +401,7 @@ TexturePtr PngSlices::result(DecodeReport* report) {
 void set_decode_allocation_limit(size_t bytes) { g_allocation_limit.store(bytes, std::memory_order_relaxed); }
 
 TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name, DecodeReport* report) {
-    PngSlices slices(data, size, name);
+    SlicedPngDecode slices(data, size, name);
     slices.decode_some(UINT64_MAX);
     return slices.result(report);
 }

@@ -43,12 +43,12 @@ TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& nam
 // A PNG decoded a slice of rows at a time, for a front end with no thread to decode on: it decodes
 // between frames, as much as each frame leaves time for. Refuses what decode_image refuses, with the
 // same report; `data` stays where it is until the decode has finished.
-class PngSlices {
+class SlicedPngDecode {
 public:
-    PngSlices(const uint8_t* data, size_t size, std::string name);
-    ~PngSlices();
-    PngSlices(const PngSlices&) = delete;
-    PngSlices& operator=(const PngSlices&) = delete;
+    SlicedPngDecode(const uint8_t* data, size_t size, std::string name);
+    ~SlicedPngDecode();
+    SlicedPngDecode(const SlicedPngDecode&) = delete;
+    SlicedPngDecode& operator=(const SlicedPngDecode&) = delete;
 
     // Decodes on until `pixels` more pixels of rows are out (and what the last small piece of the
     // file's data inflates to beyond them) or the picture has ended; true once it has ended,

@@ -192,7 +192,7 @@ struct TextureCache::Impl {
 
 struct TextureCache::Impl::Sliced {
     FileDecode fd;
-    std::unique_ptr<PngSlices> png;  // null when the file was not to be decoded
+    std::unique_ptr<SlicedPngDecode> png;  // null when the file was not to be decoded
 };
 
 struct TextureCacheAccess {
@@ -281,7 +281,7 @@ struct TextureCacheAccess {
                 dir = impl.dir;
             }
             if (prepare(impl, dir, next->fd))
-                next->png = std::make_unique<PngSlices>(next->fd.bytes.data(), next->fd.bytes.size(), next->fd.file);
+                next->png = std::make_unique<SlicedPngDecode>(next->fd.bytes.data(), next->fd.bytes.size(), next->fd.file);
             impl.sliced = std::move(next);
         }
         TextureCache::Impl::Sliced& sliced = *impl.sliced;

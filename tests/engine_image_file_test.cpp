@@ -430,7 +430,7 @@ TEST_P(SlicedPictures, EachSliceStopsNearItsQuotaAndTheSlicesMakeTheWholePicture
     const std::vector<uint8_t> file = png_file(c.spec);
     const TexturePtr whole = decode_image(file.data(), file.size(), c.name);
     ASSERT_NE(whole, nullptr);
-    PngSlices slices(file.data(), file.size(), c.name);
+    SlicedPngDecode slices(file.data(), file.size(), c.name);
     const uint64_t slack = uint64_t(c.spec.width) * 32;
     uint64_t done = 0, largest = 0;
     int calls = 0;

@@ -256,10 +256,13 @@ std::string screen_name();
 
 void run_frames(int n) {
     const double t0 = emscripten_get_now();
+    // A capture drawn in an earlier frame, drawn by the GPU since: its pixels, for its file.
+    if (n > 0) page->canvas->read_back_waiting();
     for (int i = 0; i < n; ++i) {
         step_one_frame();
-        // The test driver's steps: the captured picture's next slice of rows with each frame.
-        if (page->test) engine::write_pngs_some(0);
+        // The test driver's steps: the captured picture's next slice of rows with each frame, from
+        // the frame after its capture on.
+        if (page->test && !page->canvas->read_backs_waiting()) engine::write_pngs_some(0);
     }
     if (n > 0 && !page->hidden) draw();
     const double spent = emscripten_get_now() - t0;
@@ -272,12 +275,13 @@ void run_frames(int n) {
 }
 
 // What the frame begun at `start` (ms) leaves of kFrameWorkMs: pictures let go and uploaded ahead,
-// the captured picture's next rows (a slice at least, so that the file is complete within half a
-// second whatever the frames cost), pictures decoded ahead.
+// the captured picture's next rows from the frame after its capture on (a slice at least, so that
+// the file is complete within half a second whatever the frames cost), pictures decoded ahead.
 void between_frames(double start) {
     const auto left = [start] { return (kFrameWorkMs - (emscripten_get_now() - start)) / 1000; };
     if (left() > 0) let_go_and_upload_ahead(*page->canvas, left());
-    engine::write_pngs_some(std::max(0.0, left()));
+    // A capture of this frame is read back at the start of the next: its writing begins then.
+    if (!page->canvas->read_backs_waiting()) engine::write_pngs_some(std::max(0.0, left()));
     persist_if_saved();  // the picture whose last slice this was
     if (page->decoding_ahead && left() > 0 && !fetch_ahead_some(left())) {
         page->decoding_ahead = false;
@@ -399,9 +403,10 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (on) page->cost_by_screen.clear();
 }
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE": the pictures the cache holds, how many of them the canvas
-// has a copy of, how many pictures wait to be written to the data folder, and the most pixels of
-// pictures decoded ahead in one go between frames.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": the pictures the cache holds, how many of them
+// the canvas has a copy of, how many pictures wait to be written to the data folder, the most
+// pixels of pictures decoded ahead in one go between frames, and whether a capture waits to be
+// read back from the GPU (1) or not (0).
 EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     if (refused("glowup_picture_stats", false)) return refusal();
     const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
@@ -409,7 +414,8 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     for (const engine::TexturePtr& t : held) on_canvas += t && page->canvas->has_copy(*t) ? 1 : 0;
     page->last_answer = std::to_string(held.size()) + " " + std::to_string(on_canvas) + " " +
                         std::to_string(engine::png_writes_waiting()) + " " +
-                        std::to_string(engine::TextureCache::get().load_costs().largest_slice);
+                        std::to_string(engine::TextureCache::get().load_costs().largest_slice) + " " +
+                        (page->canvas->read_backs_waiting() ? "1" : "0");
     return page->last_answer.c_str();
 }
 
@@ -476,8 +482,10 @@ int main(int argc, char** argv) {
     // driver's steps decode what they draw.
     launch.fetch = page->test ? PictureFetch::OnDemand : PictureFetch::AheadAfterFirstFrame;
     page->decoding_ahead = !page->test;
-    // No thread to write the captured picture on: it is written between frames.
+    // No thread to write the captured picture on: it is written between frames, once the GPU has
+    // drawn it and it has been read back, a frame after the capture.
     engine::set_png_writes_between_frames(true);
+    page->canvas->set_read_back_later(true);
     page->app = launch_game(std::move(launch));
 
     if (page->test) draw();  // the loading screen at once; the test driver's steps move it on

@@ -220,11 +220,15 @@ describe("the screens, as on the desktop", () => {
     fs.writeFileSync(path.join(outDir, "differences.txt"), report.join("\n") + "\n");
   });
 
-  test("the capture is Image_Save.png, 768 x 1024 with alpha, kept in IndexedDB across a reload", async () => {
+  test("the capture is Image_Save.png, 768 x 1024 with alpha, the desktop's picture, kept in IndexedDB across a reload", async () => {
     const saved = await readPageFile(tab, "/data/Image_Save.png");
     assert.ok(saved, "no Image_Save.png in the data folder");
     const png = readPng(saved);
     assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6]);
+    // The look the desktop runner captured at the same moment.
+    const d = difference(png, readPng(fs.readFileSync(path.join(outDir, "desktop", "Image_Save.png"))));
+    assert.ok(d.mean < kMeanLimit && d.distantShare < kDistantLimit,
+      `Image_Save.png differs from the desktop's: mean ${d.mean.toFixed(3)}, far ${(100 * d.distantShare).toFixed(3)}%`);
     await savesSettled(tab);
     await loadGame(tab, server.url);
     const again = await readPageFile(tab, "/data/Image_Save.png");

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  cannotRun, launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, warnLines,
+  cannotRun, launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, touch, warnLines,
 } from "./browser.mjs";
 
 import { readPng } from "./png.mjs";
@@ -234,8 +234,9 @@ describe("the page's storage", () => {
   });
 });
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE": pictures in the cache, those the canvas has a copy of,
-// pictures waiting to be written, the most pixels decoded ahead in one go.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": pictures in the cache, those the canvas has a
+// copy of, pictures waiting to be written, the most pixels decoded ahead in one go, a capture
+// waiting to be read back from the GPU.
 const pictureStats = async (tab) =>
   (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
 
@@ -266,12 +267,14 @@ describe("the page's frames", () => {
     const tab = await freshTab(await freshContext());
     await loadGame(tab, server.url);
     const toCamera = capture.slice(0, capture.indexOf("tap 85 750"));
-    assert.equal((await playScript(tab, toCamera + "tap 85 750\n")).status, "done");
-    assert.equal(await readPageFile(tab, "/data/Image_Save.png"), null, "the picture was written in the frame of its capture");
-    const seen = [];  // per frame: writes waiting, and the file's state
+    assert.equal((await playScript(tab, toCamera)).status, "done");
+    // The camera tapped, a frame at a time from the touch on.
+    await touch(tab, "start", 85, 750);
+    const seen = [];  // per frame: writes waiting, a capture waiting to be read back, and the file's state
     for (let frame = 0; frame < 300 && !(seen.length && seen.at(-1).file === "whole"); frame++) {
       await step(tab, 1);
-      const [, , writing] = await pictureStats(tab);
+      if (frame === 3) await touch(tab, "end", 85, 750);
+      const [, , writing, , readBack] = await pictureStats(tab);
       const bytes = await readPageFile(tab, "/data/Image_Save.png");
       let file = "none";
       if (bytes) {
@@ -279,11 +282,17 @@ describe("the page's frames", () => {
         assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6], `a broken file at frame ${frame}`);
         file = "whole";
       }
-      seen.push({ writing, file });
+      seen.push({ writing, readBack, file });
     }
+    // The capture's frame only drew it: its pixels were read back from the GPU at the start of the
+    // next frame, which began writing them.
+    const drawn = seen.findIndex((s) => s.readBack === 1);
+    assert.ok(drawn >= 0, "the capture was read back in the frame that drew it");
+    assert.equal(seen[drawn].writing, 1, "the capture's write was not queued in its frame");
+    assert.equal(seen[drawn + 1].readBack, 0, "the capture waited more than a frame to be read back");
     const begun = seen.findIndex((s) => s.writing > 0);
     assert.ok(begun >= 0, "the capture's picture was never waiting to be written: it was written in one frame");
-    assert.equal(seen[begun].file, "none", "the file was there in the frame its writing began");
+    assert.equal(seen[begun].file, "none", "the file was there in the frame its writing began: it was written in the frame of its capture");
     const done = seen.findIndex((s) => s.file === "whole");
     assert.ok(done > begun, "the file never came");
     assert.ok(done - begun <= 30, `the file took ${done - begun} frames`);
