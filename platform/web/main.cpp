@@ -43,8 +43,8 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kShotDir = "/shots";
 // The game's work in a browser frame stays within this much of its 16.7 ms: what the steps and the
 // drawing leave of it goes, in this order, to the pictures the last scene change let go, to the
-// canvas's uploads of pictures decoded ahead, to the captured picture's next rows, and to decoding
-// ahead.
+// canvas's uploads of pictures decoded ahead, to the captured picture's next rows, to decoding
+// ahead, and then to getting the sound ready.
 constexpr double kFrameWorkMs = 8.0;
 
 struct Page {
@@ -57,6 +57,7 @@ struct Page {
     bool hidden = false;
     bool drew_first = false;
     bool decoding_ahead = false;  // pictures wait to be decoded between frames
+    bool preparing_sound = false;  // the sound is opened and its effects loaded between frames
     std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
     bool mouse_down = false;
     std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
@@ -287,6 +288,11 @@ void between_frames(double start) {
         page->decoding_ahead = false;
         engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
     }
+    // Then, a piece a frame, the sound: opened ahead, its effects loaded before their first play.
+    if (page->preparing_sound && !page->decoding_ahead && left() > 0) {
+        page->preparing_sound = page->audio->prepare_some();
+        if (!page->preparing_sound) engine::log("web: the sound ready ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+    }
 }
 
 // One browser frame: input, the fixed steps that are due, drawing, then the work between frames.
@@ -482,6 +488,7 @@ int main(int argc, char** argv) {
     // driver's steps decode what they draw.
     launch.fetch = page->test ? PictureFetch::OnDemand : PictureFetch::AheadAfterFirstFrame;
     page->decoding_ahead = !page->test;
+    page->preparing_sound = !page->test;
     // No thread to write the captured picture on: it is written between frames, once the GPU has
     // drawn it and it has been read back, a frame after the capture.
     engine::set_png_writes_between_frames(true);

@@ -188,6 +188,40 @@ describe("input", () => {
     noErrors(tab);
     await tab.context.close();
   });
+
+  test("in real-time play the sound is opened and its effects loaded between frames: the first touch loads no effect", async () => {
+    const tab = await freshTab();
+    await loadGame(tab, server.url, "language=en&seed=1");
+    // Every sound file the game opens from now on.
+    const effects = await tab.page.evaluate(() => {
+      window.soundsOpened = [];
+      const open = FS.open;
+      FS.open = function (path, ...rest) {
+        if (typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
+        return open.call(this, path, ...rest);
+      };
+      return FS.readdir("/assets").filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3").map((f) => `/assets/${f}`);
+    });
+    assert.ok(effects.length > 10);
+    // Before any gesture, on the loading screen: each effect loaded, the sound opened on the page's
+    // context, still silent.
+    await tab.page.waitForFunction((all) => all.every((f) => window.soundsOpened.includes(f)), { timeout: 60000 }, effects);
+    assert.ok(await tab.page.evaluate(() => Module.SDL2.audio.scriptProcessorNode.context === Module.SDL2.audioContext));
+    assert.notEqual(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running", "sound before any gesture");
+    await tab.page.waitForFunction(() => Module.ccall("glowup_screen", "string", [], []) === "HelloWorld", { timeout: 60000 });
+    // The language button: its click sound plays at the touch. The music starts there too and
+    // streams from its file; no effect is loaded.
+    const before = await tab.page.evaluate(() => window.soundsOpened.length);
+    await touch(tab, "start", 100, 500);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    await touch(tab, "end", 100, 500);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const opened = await tab.page.evaluate((n) => window.soundsOpened.slice(n), before);
+    assert.deepEqual(opened.filter((f) => !f.endsWith("/Moonfest.mp3")), [], "effects loaded at the touch");
+    if (engine === "chromium") assert.equal(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running");
+    noErrors(tab);
+    await tab.context.close();
+  });
 });
 
 describe("the screens, as on the desktop", () => {
