@@ -288,7 +288,7 @@ struct TextureCacheAccess {
         const uint64_t before = sliced.png ? sliced.png->pixels_done() : 0;
         const bool ended = !sliced.png || sliced.png->decode_some(pixels);
         const uint64_t slice = sliced.png ? sliced.png->pixels_done() - before : 0;
-        {
+        if (pixels != UINT64_MAX) {  // a slice between frames, not the rest a screen asked for
             std::lock_guard<std::mutex> lock(impl.mutex);
             impl.costs.largest_slice = std::max(impl.costs.largest_slice, slice);
         }

@@ -284,12 +284,15 @@ describe("the page's frames", () => {
       }
       seen.push({ writing, readBack, file });
     }
-    // The capture's frame only drew it: its pixels were read back from the GPU at the start of the
-    // next frame, which began writing them.
-    const drawn = seen.findIndex((s) => s.readBack === 1);
-    assert.ok(drawn >= 0, "the capture was read back in the frame that drew it");
-    assert.equal(seen[drawn].writing, 1, "the capture's write was not queued in its frame");
-    assert.equal(seen[drawn + 1].readBack, 0, "the capture waited more than a frame to be read back");
+    // The capture's frame only drew it: on a GPU (WebGL) its pixels were read back at the start of
+    // the next frame, which began writing them. (Without WebGL, as in Firefox headless, the page
+    // draws in software and reads the picture at once: there is no GPU to wait for.)
+    if (await tab.page.evaluate(() => typeof GL !== "undefined" && !!GL.currentContext)) {
+      const drawn = seen.findIndex((s) => s.readBack === 1);
+      assert.ok(drawn >= 0, "the capture was read back in the frame that drew it");
+      assert.equal(seen[drawn].writing, 1, "the capture's write was not queued in its frame");
+      assert.equal(seen[drawn + 1].readBack, 0, "the capture waited more than a frame to be read back");
+    }
     const begun = seen.findIndex((s) => s.writing > 0);
     assert.ok(begun >= 0, "the capture's picture was never waiting to be written: it was written in one frame");
     assert.equal(seen[begun].file, "none", "the file was there in the frame its writing began: it was written in the frame of its capture");
