@@ -28,6 +28,9 @@ public:
     virtual void stop_effect(int id) {
         if (id != 0) stop_all_effects();
     }
+    // Gets an effect ready ahead of its first play, so that playing it costs its frame no loading
+    // (a front end with time to spare between frames). True when it is ready to play.
+    virtual bool load_effect(const std::string& /*file*/) { return false; }
 };
 
 // One call made on the audio, as the recording back-end keeps it.

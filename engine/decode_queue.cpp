@@ -27,7 +27,7 @@ void DecodeQueue::push(const std::vector<std::string>& files) {
     std::lock_guard<std::mutex> lock(mutex_);
     files_.insert(files_.end(), files.begin(), files.end());
     if (files_.empty()) return;
-    if constexpr (!kWorkerThreads) return;  // decode_one() works the queue off between frames
+    if constexpr (!kWorkerThreads) return;  // the owner takes the files one by one (take_next)
     // Reap the workers that have finished before starting new ones.
     if (idle_or_gone_ > 0 && running_ == 0) {
         for (auto& t : workers_) t.join();
@@ -62,15 +62,11 @@ bool DecodeQueue::take(const std::string& file) {
     return true;
 }
 
-bool DecodeQueue::decode_one() {
-    std::string file;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (files_.empty() || running_ > 0) return false;
-        file = std::move(files_.front());
-        files_.pop_front();
-    }
-    decode_(file);
+bool DecodeQueue::take_next(std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (files_.empty() || running_ > 0) return false;
+    file = std::move(files_.front());
+    files_.pop_front();
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The queue of pictures waiting to be decoded ahead, and the worker threads of low priority that
-// work it off (where the engine has threads, engine/worker_threads.h; elsewhere the frame loop
-// decodes one at a time between frames). What decoding a file means is the owner's: the queue
-// only hands each file over once, on a worker, without holding its own lock.
+// work it off (where the engine has threads, engine/worker_threads.h; elsewhere the owner takes
+// them one at a time and decodes them between frames). What decoding a file means is the owner's:
+// the queue only hands each file over once, on a worker, without holding its own lock.
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -27,9 +27,9 @@ public:
     std::vector<std::string> take_if(const std::function<bool(const std::string&)>& drop);
     // Takes `file` off the queue if it waits there (its caller decodes it itself).
     bool take(const std::string& file);
-    // Without worker threads: decodes the next file on the calling thread. False when none waits
-    // (or workers are at it).
-    bool decode_one();
+    // Without worker threads: takes the next file off the queue for the caller to decode (a slice at
+    // a time, between frames). False when none waits (or workers are at it).
+    bool take_next(std::string& file);
 
 private:
     void work();

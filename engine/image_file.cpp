@@ -86,6 +86,7 @@ struct PngDecode {
     uint16_t key[3] = {0, 0, 0};
     std::vector<uint8_t> rgba;
     uint64_t rows_expected = 0, rows_done = 0;
+    uint64_t pixels_done = 0;  // of the rows done, for the slices' quotas
     bool out_of_memory = false;
     char error[160] = "";
 };
@@ -253,6 +254,7 @@ void on_png_row(png_structp png, png_bytep row, png_uint_32 row_in_pass, int pas
     }
     if (y >= d.height || cols == 0) return;
     convert_row(d, row, cols, &d.rgba[(size_t(y) * d.width + x0) * 4], step);
+    d.pixels_done += cols;
     ++d.rows_done;  // after the last one, read_png hands over no more data
 }
 
@@ -263,86 +265,145 @@ bool chunk_crc_matches(const uint8_t* chunk) {
     return crc32(crc32(0L, Z_NULL, 0), chunk + 4, uInt(length) + 4) == read_be32(chunk + 8 + length);
 }
 
-// Runs libpng's progressive reader over the whole chunks in data[0, length). No C++ object with a
-// destructor lives in this frame: libpng leaves it by longjmp on any error.
-bool read_png(PngDecode& d, const uint8_t* data, size_t length, size_t& bytes_used) {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &d, on_png_error, on_png_warning, &d,
-                                               on_png_malloc, on_png_free);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
-    // Only the chunks that make the pixels are read; text, colour profiles and the rest are skipped.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_progressive_read_fn(png, &d, on_png_info, on_png_row, nullptr);
-
-    png_process_data(png, info, const_cast<png_bytep>(data), 8);
-    bytes_used = 8;
-    for (size_t pos = 8; pos < length && !rows_complete(d);) {
-        const size_t end = pos + 12 + read_be32(data + pos);
-        size_t fed = pos;
-        while (fed < end && !rows_complete(d)) {
-            const size_t n = end - fed < kFeedBytes ? end - fed : kFeedBytes;
-            png_process_data(png, info, const_cast<png_bytep>(data + fed), n);
-            fed += n;
-        }
-        bytes_used = fed;
-        // The rows ended in this chunk and reading stopped there, before libpng reached its checksum.
-        if (rows_complete(d) && !chunk_crc_matches(data + pos)) png_error(png, "CRC error");
-        pos = end;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return rows_complete(d);
-}
+// How much compressed data the decoder is given at a time when it decodes a slice of rows: a piece
+// inflates to at most about a thousand times its size (66 KB, some twenty rows of a screen-wide
+// RGBA picture), so a slice ends that close to its quota even in a picture of one flat colour.
+constexpr size_t kSliceFeedBytes = 64;
 
 }  // namespace
 
-void set_decode_allocation_limit(size_t bytes) { g_allocation_limit.store(bytes, std::memory_order_relaxed); }
+// One decode over the whole chunks of a file in memory, run by libpng's progressive reader. No C++
+// object with a destructor lives in a frame that calls into libpng: it leaves by longjmp on errors.
+struct SlicedPngDecode::State {
+    PngDecode d;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const uint8_t* data = nullptr;
+    size_t length = 0;              // the file's complete chunks
+    size_t pos = 8, end = 8, fed = 8;  // the chunk being handed over: its start, its end, how far
+    bool started = false, finished = false, whole = false;
+    DecodeReport report;
+    std::string name;
 
-TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name, DecodeReport* report) {
-    DecodeReport local;
-    DecodeReport& r = report ? *report : local;
-    r = DecodeReport{};
+    void finish(bool complete) {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        png = nullptr;
+        info = nullptr;
+        finished = true;
+        whole = complete;
+    }
+};
+
+SlicedPngDecode::SlicedPngDecode(const uint8_t* data, size_t size, std::string name) : s_(std::make_unique<State>()) {
+    State& s = *s_;
+    s.name = std::move(name);
+    s.data = data;
     if (!data || !is_png(data, size)) {
-        r.problem = "not a PNG picture";
-        return nullptr;
+        s.report.problem = "not a PNG picture";
+        s.finished = true;
+        return;
     }
     if (size > kMaxImageFileBytes) {
-        r.problem = "file is too large";
-        return nullptr;
+        s.report.problem = "file is too large";
+        s.finished = true;
+        return;
     }
     // The header chunk comes first and states the size: a picture too large is refused before
     // anything is allocated for it.
     if (size >= 33 && std::memcmp(data + 12, "IHDR", 4) == 0) {
         const uint32_t w = read_be32(data + 16), h = read_be32(data + 20);
         if (w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide)) {
-            r.problem = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
-                        std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
-            return nullptr;
+            s.report.problem = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+                               std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
+            s.finished = true;
+            return;
         }
     }
-    PngDecode d;
-    const bool whole = read_png(d, data, complete_png_chunks(data, size).length, r.bytes_used);
-    TexturePtr result;
-    if (whole) {
+    s.length = complete_png_chunks(data, size).length;
+    s.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &s.d, on_png_error, on_png_warning, &s.d, on_png_malloc,
+                                     on_png_free);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) {
+        s.finish(false);
+        return;
+    }
+}
+
+SlicedPngDecode::~SlicedPngDecode() {
+    if (s_ && !s_->finished) s_->finish(false);
+}
+
+bool SlicedPngDecode::decode_some(uint64_t pixels) {
+    State& s = *s_;
+    if (s.finished) return true;
+    png_structp png = s.png;
+    png_infop info = s.info;
+    if (setjmp(png_jmpbuf(png))) {
+        s.finish(false);
+        return true;
+    }
+    const uint64_t goal = pixels > UINT64_MAX - s.d.pixels_done ? UINT64_MAX : s.d.pixels_done + pixels;
+    const size_t piece = pixels == UINT64_MAX ? kFeedBytes : kSliceFeedBytes;
+    if (!s.started) {
+        png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+        // Only the chunks that make the pixels are read; text, colour profiles and the rest are skipped.
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        png_set_progressive_read_fn(png, &s.d, on_png_info, on_png_row, nullptr);
+        png_process_data(png, info, const_cast<png_bytep>(s.data), 8);
+        s.report.bytes_used = 8;
+        s.started = true;
+    }
+    for (;;) {
+        if (rows_complete(s.d)) {
+            // The rows ended in this chunk and reading stopped there, before libpng reached its checksum.
+            if (!chunk_crc_matches(s.data + s.pos)) png_error(png, "CRC error");
+            s.finish(true);
+            return true;
+        }
+        if (s.fed == s.end) {  // on to the next chunk
+            s.pos = s.end;
+            if (s.pos >= s.length) {
+                s.finish(false);
+                return true;
+            }
+            s.end = s.pos + 12 + read_be32(s.data + s.pos);
+        }
+        if (s.d.pixels_done >= goal) return false;
+        const size_t n = s.end - s.fed < piece ? s.end - s.fed : piece;
+        png_process_data(png, info, const_cast<png_bytep>(s.data + s.fed), n);
+        s.fed += n;
+        s.report.bytes_used = s.fed;
+    }
+}
+
+uint64_t SlicedPngDecode::pixels_done() const { return s_->d.pixels_done; }
+
+TexturePtr SlicedPngDecode::result(DecodeReport* report) {
+    State& s = *s_;
+    TexturePtr picture;
+    if (s.finished && s.whole) {
         try {
-            result = std::make_shared<Texture>(int(d.width), int(d.height), std::move(d.rgba), name);
+            picture = std::make_shared<Texture>(int(s.d.width), int(s.d.height), std::move(s.d.rgba), s.name);
         } catch (const std::bad_alloc&) {
-            d.out_of_memory = true;
+            s.d.out_of_memory = true;
         }
+        s.whole = false;  // the pixels are the picture's now
     }
-    if (result) return result;
-    if (d.out_of_memory) r.problem = "not enough memory to decode it";
-    else if (d.error[0]) r.problem = std::string("broken picture (") + d.error + ")";
-    else r.problem = "picture data ends before its last row";
-    return nullptr;
+    if (!picture && s.report.problem.empty()) {
+        if (s.d.out_of_memory) s.report.problem = "not enough memory to decode it";
+        else if (s.d.error[0]) s.report.problem = std::string("broken picture (") + s.d.error + ")";
+        else s.report.problem = "picture data ends before its last row";
+    }
+    if (report) *report = s.report;
+    return picture;
+}
+
+void set_decode_allocation_limit(size_t bytes) { g_allocation_limit.store(bytes, std::memory_order_relaxed); }
+
+TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name, DecodeReport* report) {
+    SlicedPngDecode slices(data, size, name);
+    slices.decode_some(UINT64_MAX);
+    return slices.result(report);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 // show and what the GPU path expects.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,30 @@ struct DecodeReport {
 // runs out while decoding refuses the picture too. Decoding stops as soon as the header's rows
 // are complete: compressed data beyond them is never inflated.
 TexturePtr decode_image(const uint8_t* data, size_t size, const std::string& name, DecodeReport* report = nullptr);
+
+// A PNG decoded a slice of rows at a time, for a front end with no thread to decode on: it decodes
+// between frames, as much as each frame leaves time for. Refuses what decode_image refuses, with the
+// same report; `data` stays where it is until the decode has finished.
+class SlicedPngDecode {
+public:
+    SlicedPngDecode(const uint8_t* data, size_t size, std::string name);
+    ~SlicedPngDecode();
+    SlicedPngDecode(const SlicedPngDecode&) = delete;
+    SlicedPngDecode& operator=(const SlicedPngDecode&) = delete;
+
+    // Decodes on until `pixels` more pixels of rows are out (and what the last small piece of the
+    // file's data inflates to beyond them) or the picture has ended; true once it has ended,
+    // decoded or refused.
+    bool decode_some(uint64_t pixels);
+    // Pixels of the rows decoded so far (those of every pass of an interlaced picture).
+    uint64_t pixels_done() const;
+    // Once it has ended: the picture (taken, once), or null with the reason in `report`.
+    TexturePtr result(DecodeReport* report = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Tests: any single allocation of the decoder larger than this many bytes fails as if the memory
 // had run out (0, the default, sets no limit).

@@ -29,6 +29,13 @@ void Texture::release_pixels() {
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
+    if (read_later_) {
+        const auto read = std::move(read_later_);
+        read_later_ = nullptr;
+        std::vector<uint8_t> px = read();
+        if (px.size() != size_t(width_) * height_ * 4) px.assign(size_t(width_) * height_ * 4, 0);
+        rgba_ = std::make_shared<std::vector<uint8_t>>(std::move(px));
+    }
     if (rgba_->empty() && !source_.empty() && width_ > 0 && height_ > 0) {
         std::vector<uint8_t> bytes;
         TexturePtr again;

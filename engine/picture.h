@@ -2,6 +2,7 @@
 // The picture value: decoded pixels with their size and name, the file they came from (so that
 // they can be read again once a renderer holds its own copy), and their shape on first asking.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ public:
     const std::string& source() const { return source_; }
     // Drops the decoded copy of a picture read from a file: one copy of its pixels is enough.
     void release_pixels();
+    // A picture drawn on a GPU whose pixels are read back later, off the frame that drew it:
+    // `read` gives them (width * height * 4 bytes; anything else reads as transparent), once,
+    // when they are first asked for. Until then the picture shows through the canvas's copy.
+    void read_pixels_later(std::function<std::vector<uint8_t>()> read) { read_later_ = std::move(read); }
+    bool pixels_pending() const { return bool(read_later_); }
     const std::string& name() const { return name_; }
     bool is_placeholder() const { return placeholder_; }
     // The picture's shape (where it shows, where it is solid), worked out from its pixels on first
@@ -43,6 +49,7 @@ public:
 private:
     int width_, height_;
     mutable std::shared_ptr<std::vector<uint8_t>> rgba_;  // never null
+    mutable std::function<std::vector<uint8_t>()> read_later_;
     std::string source_;
     std::string name_;
     bool placeholder_;

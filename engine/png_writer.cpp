@@ -293,13 +293,15 @@ public:
     }
 
     std::shared_future<bool> push(std::string path, int width, int height, std::vector<uint8_t> rgba,
-                                  std::shared_ptr<const std::vector<uint8_t>> shared = nullptr) {
-        Job job{std::move(path), width, height, std::move(rgba), std::move(shared), {}};
+                                  std::shared_ptr<const std::vector<uint8_t>> shared = nullptr,
+                                  SharedPixels later = nullptr) {
+        Job job{std::move(path), width, height, std::move(rgba), std::move(shared), std::move(later), {}};
         std::shared_future<bool> result = job.promise.get_future().share();
         if (between_frames_ && !job.path.empty()) {  // written by write_some, between frames
             stepped_.push_back(std::move(job));
             return result;
         }
+        take_pixels(job);  // here, not on the writer's thread
         if constexpr (!kWorkerThreads) {  // no writer thread: the picture is written now
             job.promise.set_value(write_job(job));
             return result;
@@ -337,6 +339,7 @@ public:
             first = false;
             Job& job = stepped_.front();
             if (!slices_) {
+                take_pixels(job);
                 const std::vector<uint8_t>& rgba = job.shared ? *job.shared : job.rgba;
                 if (rgba.size() < size_t(std::max(job.width, 0)) * size_t(std::max(job.height, 0)) * 4) {
                     engine::log("Cannot write picture \"%s\": %s", job.path.c_str(), "too few pixels");
@@ -375,8 +378,16 @@ private:
         int width, height;
         std::vector<uint8_t> rgba;
         std::shared_ptr<const std::vector<uint8_t>> shared;  // or these, when set
+        SharedPixels later;  // or these, asked for when the picture's writing begins
         std::promise<bool> promise;
     };
+
+    static void take_pixels(Job& job) {
+        if (!job.later) return;
+        job.shared = job.later();
+        job.later = nullptr;
+        if (!job.shared) job.shared = std::make_shared<const std::vector<uint8_t>>();
+    }
 
     // Writes the job's picture; then hands its shared pixels back (for the next capture, when the
     // picture went meanwhile). A job without a path only warms the writer up.
@@ -460,6 +471,10 @@ std::shared_future<bool> save_png_async(std::string path, int width, int height,
                                         std::shared_ptr<const std::vector<uint8_t>> rgba) {
     if (!rgba) rgba = std::make_shared<const std::vector<uint8_t>>();
     return PictureWriter::get().push(std::move(path), width, height, {}, std::move(rgba));
+}
+
+std::shared_future<bool> save_png_async(std::string path, int width, int height, SharedPixels later) {
+    return PictureWriter::get().push(std::move(path), width, height, {}, nullptr, std::move(later));
 }
 
 void wait_for_png_writes() { PictureWriter::get().wait_all(); }

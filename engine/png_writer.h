@@ -4,6 +4,7 @@
 // only a copy of the pixels. Writes are done one at a time in the order they were asked for, so
 // a later picture of the same file always ends up on disk.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@ std::shared_future<bool> save_png_async(std::string path, int width, int height,
 // The same for pixels that do not change (a capture's): read where they are, held until written.
 std::shared_future<bool> save_png_async(std::string path, int width, int height,
                                         std::shared_ptr<const std::vector<uint8_t>> rgba);
+
+// The same for pixels asked for only when the picture's writing begins (a capture still on the
+// GPU, read back then at the latest), on the thread that queued the write or writes between frames.
+using SharedPixels = std::function<std::shared_ptr<const std::vector<uint8_t>>()>;
+std::shared_future<bool> save_png_async(std::string path, int width, int height, SharedPixels later);
 
 // Returns when every write queued so far is on disk (or has failed); writes waiting for the time
 // between frames are finished on the calling thread.

@@ -50,7 +50,9 @@ void RenderTarget::capture(Node* root, const std::vector<Node*>& left_out) {
     root->visit(*canvas, root->parent() ? root->parent()->node_to_world() : Affine::identity());
     for (Node* n : hidden) n->set_visible(true);
     texture_ = canvas->end_offscreen("render target");
-    if (texture_ && canvas == Director::get().canvas()) Director::get().stand_in().offer(root, texture_, world, left_out);
+    // A picture whose pixels are still on the GPU cannot say whether it is opaque: it stands in for nothing.
+    if (texture_ && !texture_->pixels_pending() && canvas == Director::get().canvas())
+        Director::get().stand_in().offer(root, texture_, world, left_out);
 }
 
 bool RenderTarget::save_to_file(const std::string& file_name) {
@@ -60,8 +62,13 @@ bool RenderTarget::save_to_file(const std::string& file_name) {
     }
     const std::string dir = SettingsStore::shared()->dir();
     const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + file_name;
-    // The picture's own pixels, no copy on the frame.
-    pending_ = save_png_async(path, texture_->width(), texture_->height(), texture_->shared_pixels());
+    // The picture's own pixels, no copy on the frame; those still on the GPU are read back when
+    // the writing begins, a frame later on a page.
+    if (texture_->pixels_pending())
+        pending_ = save_png_async(path, texture_->width(), texture_->height(),
+                                  SharedPixels([picture = texture_] { return picture->shared_pixels(); }));
+    else
+        pending_ = save_png_async(path, texture_->width(), texture_->height(), texture_->shared_pixels());
     return true;
 }
 

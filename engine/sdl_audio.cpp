@@ -104,6 +104,7 @@ public:
     void stop_effect(int id) override {
         if (open_ && id > 0) Mix_HaltChannel(id - 1);
     }
+    bool load_effect(const std::string& file) override { return open_ && effect(file) != nullptr; }
 
 private:
     std::string path(const std::string& file) const {

@@ -156,6 +156,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface, bool software
     : renderer_(renderer), surface_(surface), software_(software) {}
 
 SdlCanvas::~SdlCanvas() {
+    read_back_waiting();  // their pixels outlive this canvas
     waiting_.clear();  // nothing more is drawn
     for (auto& [picture, copy] : copies_) SDL_DestroyTexture(copy.texture);
     for (SDL_Texture* t : offscreen_) SDL_DestroyTexture(t);
@@ -591,11 +592,13 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     flush();
     if (offscreen_.empty()) return nullptr;
     const int w = pixel_width(), h = pixel_height();
-    std::vector<uint8_t> px = read_offscreen();  // rows from the top of the design area
+    // On a GPU the read-back waits for the picture to be drawn: where asked, that is left for later.
+    const bool later = read_back_later_ && !software_;
+    std::vector<uint8_t> px = later ? std::vector<uint8_t>() : read_offscreen();  // rows from the top
     SDL_Texture* done = offscreen_.back();
     offscreen_.pop_back();
     SDL_SetRenderTarget(renderer_, offscreen_.empty() ? nullptr : offscreen_.back());
-    if (px.empty()) {
+    if (px.empty() && !later) {
         SDL_DestroyTexture(done);
         return nullptr;
     }
@@ -604,7 +607,48 @@ TexturePtr SdlCanvas::end_offscreen(const std::string& name) {
     auto tex = std::make_shared<Texture>(w, h, std::move(px), name);
     SDL_SetTextureScaleMode(done, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     keep_copy(*tex, tex, done);
+    if (later) {
+        tex->read_pixels_later([this, t = tex.get(), done] { return read_back(*t, done); });
+        reads_back_.push_back(tex);
+    }
     return tex;
+}
+
+std::vector<uint8_t> SdlCanvas::read_back(const Texture& tex, SDL_Texture* drawn) {
+    reads_back_.erase(std::remove_if(reads_back_.begin(), reads_back_.end(),
+                                     [&](const std::weak_ptr<Texture>& w) { return w.expired() || w.lock().get() == &tex; }),
+                      reads_back_.end());
+    auto copy = copies_.find(&tex);
+    if (copy == copies_.end() || copy->second.texture != drawn) {
+        engine::log("Cannot read back the picture: its copy on the canvas is gone");
+        return {};
+    }
+    flush();
+    if (SDL_SetRenderTarget(renderer_, drawn) != 0) {
+        engine::log("Cannot read back the picture: %s", SDL_GetError());
+        return {};
+    }
+    std::vector<uint8_t> px = read_pixels();  // rows from the top, as in the frame that drew it
+    SDL_SetRenderTarget(renderer_, offscreen_.empty() ? nullptr : offscreen_.back());
+    return px;
+}
+
+int SdlCanvas::read_back_waiting() {
+    int read = 0;
+    while (!reads_back_.empty()) {
+        const TexturePtr tex = reads_back_.back().lock();
+        if (!tex) {
+            reads_back_.pop_back();
+            continue;
+        }
+        tex->pixels();  // reads it back, and takes it off the list
+        ++read;
+    }
+    return read;
+}
+
+bool SdlCanvas::read_backs_waiting() const {
+    return std::any_of(reads_back_.begin(), reads_back_.end(), [](const std::weak_ptr<Texture>& w) { return !w.expired(); });
 }
 
 void SdlCanvas::add_image(const Texture& tex, SDL_Texture* sdl, Blend blend, Vec2 origin, Vec2 right, Vec2 up, bool flip_y,

@@ -100,6 +100,15 @@ public:
     uint64_t uploads() const { return uploads_; }
     uint64_t uploaded_bytes() const { return uploaded_bytes_; }
 
+    // For a front end with one thread (a page): from now on an offscreen picture is not read back
+    // in the frame that draws it, where the read-back waits for the GPU to draw it first. It shows
+    // through this canvas's copy at once; its pixels are read when first asked for, or by
+    // read_back_waiting at the start of a later frame, once the GPU has drawn it.
+    void set_read_back_later(bool on) { read_back_later_ = on; }
+    // Reads back the offscreen pictures waiting for it; returns how many.
+    int read_back_waiting();
+    bool read_backs_waiting() const;
+
     SDL_Renderer* renderer() const { return renderer_; }
     // The headless surface (null on a window).
     SDL_Surface* surface() const { return surface_; }
@@ -162,6 +171,10 @@ private:
     SDL_Texture* new_offscreen(int width, int height);
     // What has been drawn into the open offscreen picture, as read_pixels gives it.
     std::vector<uint8_t> read_offscreen();
+    // The pixels of an offscreen picture drawn earlier, still this canvas's copy of `tex`.
+    std::vector<uint8_t> read_back(const Texture& tex, SDL_Texture* drawn);
+    bool read_back_later_ = false;
+    std::vector<std::weak_ptr<Texture>> reads_back_;  // offscreen pictures whose pixels wait
     const GlReadBack& gl_read_back();
     std::unique_ptr<GlReadBack> gl_read_back_;
 };

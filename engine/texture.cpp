@@ -75,6 +75,17 @@ std::vector<std::string> pictures_in(const std::string& dir) {
 
 // ------------------------------------------------------------------------------------------------
 
+// One file's decode, from its bytes to the picture or its placeholder.
+struct FileDecode {
+    std::string file, path;
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    size_t reservation = 0;  // what the decode took from the budget; insert() gives it back
+    bool refused = false;    // no room for it: its placeholder is not to be kept
+    bool ahead = false;      // no screen has asked for it yet
+    bool absent = false;     // not in the folder (yet: a page's art may still be on its way)
+};
+
 struct TextureCache::Impl {
     std::mutex mutex;
     std::condition_variable done;  // a file in flight finished
@@ -186,13 +197,75 @@ struct TextureCache::Impl {
     TextureCache::LoadCosts costs;
     uint64_t arrivals = 0;
 
+    // Where there are no workers: the picture decoded ahead between frames, a slice at a time. Its
+    // file is in flight all the while; a screen that asks for it finishes it at once.
+    struct Sliced;
+    std::unique_ptr<Sliced> sliced;
+
     Impl();
     // Last, so that it goes first: its workers finish before what they decode into goes.
     DecodeQueue decoding;
 };
 
+struct TextureCache::Impl::Sliced {
+    FileDecode fd;
+    std::unique_ptr<SlicedPngDecode> png;  // null when the file was not to be decoded
+};
+
 struct TextureCacheAccess {
     static TextureCache::Impl& impl(TextureCache& c) { return *c.impl_; }
+
+    // Reads the file and takes its room in the budget, without holding the cache's lock; false when
+    // it is not to be decoded (`problem` says why).
+    static bool prepare(TextureCache::Impl& impl, const std::string& dir, FileDecode& fd) {
+        fd.path = join_path(dir, fd.file);
+        switch (read_whole_file(fd.path, fd.bytes)) {
+        case ReadResult::Missing: {
+            fd.problem = "file not found";
+            fd.absent = true;
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            fd.ahead = impl.ahead.count(fd.file) > 0;
+            return false;
+        }
+        case ReadResult::Empty: fd.problem = "file is empty"; return false;
+        case ReadResult::TooLarge: fd.problem = "file is too large"; return false;
+        case ReadResult::NotAFile: fd.problem = describe_non_file(fd.path); return false;
+        case ReadResult::Unreadable: fd.problem = "file cannot be read"; return false;
+        case ReadResult::Ok: break;
+        }
+        const size_t need = decoded_size_of_png(fd.bytes);
+        std::vector<TexturePtr> giving_way;  // freed once the lock is let go
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        fd.ahead = impl.ahead.count(fd.file) > 0;
+        if (!impl.make_room(need, !fd.ahead, giving_way)) {
+            const size_t used = impl.held() + impl.reserved;
+            char why[160];
+            std::snprintf(why, sizeof why, "over the budget of decoded pictures (it needs %.1f MB, %.1f of %.1f MB are taken)",
+                          double(need) / (1 << 20), double(used) / (1 << 20), double(impl.budget) / (1 << 20));
+            fd.problem = why;
+            fd.refused = true;
+            return false;
+        }
+        impl.reserved += need;
+        fd.reservation = need;
+        return true;
+    }
+
+    // The decoded picture, or the placeholder for what failed; logs a failure once per file.
+    static TexturePtr conclude(TextureCache::Impl& impl, FileDecode& fd, TexturePtr tex, const DecodeReport& report) {
+        if (tex) {
+            tex->set_source(fd.path);
+            return tex;
+        }
+        if (fd.problem.empty()) fd.problem = report.problem;
+        bool first = false;
+        if (!((fd.refused || fd.absent) && fd.ahead)) {  // a picture nobody asked for yet is not worth a line
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            first = impl.reported.insert(fd.file).second;
+        }
+        if (first) engine::log("Cannot load image \"%s\": %s", fd.file.c_str(), fd.problem.c_str());
+        return make_placeholder(fd.file);
+    }
 
     // Reads and decodes one file, without holding the cache's lock. Logs a failure once per file.
     // `reservation` is what the decode took from the budget; insert() gives it back. `refused`
@@ -200,62 +273,57 @@ struct TextureCacheAccess {
     // `absent`, for a file not in the folder (yet: a page's art may still be on its way).
     static TexturePtr decode_file(TextureCache::Impl& impl, const std::string& dir, const std::string& file,
                                   size_t& reservation, bool& refused, bool& absent) {
-        bool ahead = false;
-        refused = false;
-        absent = false;
-        std::vector<uint8_t> bytes;
-        std::string problem;
+        FileDecode fd;
+        fd.file = file;
         DecodeReport report;
         TexturePtr tex;
-        const std::string path = join_path(dir, file);
-        reservation = 0;
-        switch (read_whole_file(path, bytes)) {
-        case ReadResult::Missing:
-            problem = "file not found";
-            absent = true;
+        if (prepare(impl, dir, fd)) tex = decode_image(fd.bytes.data(), fd.bytes.size(), file, &report);
+        reservation = fd.reservation;
+        refused = fd.refused;
+        absent = fd.absent;
+        return conclude(impl, fd, std::move(tex), report);
+    }
+
+    // Keeps a picture decoded ahead (or forgets one refused or not there) and says it is done.
+    static void keep(TextureCache::Impl& impl, const std::string& file, TexturePtr tex, size_t reservation, bool held) {
+        if (held) tex->find_silhouette();
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        if (held) impl.insert(file, std::move(tex), reservation);
+        else impl.ahead.erase(file);
+        impl.in_flight.erase(file);
+        impl.done.notify_all();
+    }
+
+    // Without workers: decodes on the picture under way between frames for up to `pixels`, first
+    // taking the next file off the queue when none is under way; false when nothing is left.
+    static bool decode_slice(TextureCache::Impl& impl, uint64_t pixels) {
+        if (!impl.sliced) {
+            auto next = std::make_unique<TextureCache::Impl::Sliced>();
+            if (!impl.decoding.take_next(next->fd.file)) return false;
+            std::string dir;
             {
                 std::lock_guard<std::mutex> lock(impl.mutex);
-                ahead = impl.ahead.count(file) > 0;
+                dir = impl.dir;
             }
-            break;
-        case ReadResult::Empty: problem = "file is empty"; break;
-        case ReadResult::TooLarge: problem = "file is too large"; break;
-        case ReadResult::NotAFile: problem = describe_non_file(path); break;
-        case ReadResult::Unreadable: problem = "file cannot be read"; break;
-        case ReadResult::Ok: {
-            const size_t need = decoded_size_of_png(bytes);
-            std::vector<TexturePtr> giving_way;  // freed once the lock is let go
-            {
-                std::lock_guard<std::mutex> lock(impl.mutex);
-                ahead = impl.ahead.count(file) > 0;  // no screen has asked for it yet
-                if (!impl.make_room(need, !ahead, giving_way)) {
-                    const size_t used = impl.held() + impl.reserved;
-                    char why[160];
-                    std::snprintf(why, sizeof why,
-                                  "over the budget of decoded pictures (it needs %.1f MB, %.1f of %.1f MB are taken)",
-                                  double(need) / (1 << 20), double(used) / (1 << 20), double(impl.budget) / (1 << 20));
-                    problem = why;
-                    refused = true;
-                    break;
-                }
-                impl.reserved += need;
-                reservation = need;
-            }
-            giving_way.clear();
-            tex = decode_image(bytes.data(), bytes.size(), file, &report);
-            if (!tex) problem = report.problem;
-            else tex->set_source(path);
-            break;
+            if (prepare(impl, dir, next->fd))
+                next->png = std::make_unique<SlicedPngDecode>(next->fd.bytes.data(), next->fd.bytes.size(), next->fd.file);
+            impl.sliced = std::move(next);
         }
-        }
-        if (tex) return tex;
-        bool first = false;
-        if (!((refused || absent) && ahead)) {  // a picture nobody asked for yet is not worth a line
+        TextureCache::Impl::Sliced& sliced = *impl.sliced;
+        const uint64_t before = sliced.png ? sliced.png->pixels_done() : 0;
+        const bool ended = !sliced.png || sliced.png->decode_some(pixels);
+        const uint64_t slice = sliced.png ? sliced.png->pixels_done() - before : 0;
+        if (pixels != UINT64_MAX) {  // a slice between frames, not the rest a screen asked for
             std::lock_guard<std::mutex> lock(impl.mutex);
-            first = impl.reported.insert(file).second;
+            impl.costs.largest_slice = std::max(impl.costs.largest_slice, slice);
         }
-        if (first) engine::log("Cannot load image \"%s\": %s", file.c_str(), problem.c_str());
-        return make_placeholder(file);
+        if (!ended) return true;
+        std::unique_ptr<TextureCache::Impl::Sliced> done = std::move(impl.sliced);
+        DecodeReport report;
+        TexturePtr tex = done->png ? done->png->result(&report) : nullptr;
+        tex = conclude(impl, done->fd, std::move(tex), report);
+        keep(impl, done->fd.file, std::move(tex), done->fd.reservation, !done->fd.refused && !done->fd.absent);
+        return true;
     }
 
     // Decodes one preloaded file (its silhouette too, while its pixels are at hand, off the frame
@@ -266,13 +334,7 @@ struct TextureCacheAccess {
         TexturePtr tex = decode_file(impl, dir, file, reservation, refused, absent);
         // A file not there yet is not held as its placeholder: a screen that asks for it once it
         // has come gets the picture.
-        const bool keep = !refused && !absent;
-        if (keep) tex->find_silhouette();
-        std::lock_guard<std::mutex> lock(impl.mutex);
-        if (keep) impl.insert(file, std::move(tex), reservation);
-        else impl.ahead.erase(file);
-        impl.in_flight.erase(file);
-        impl.done.notify_all();
+        keep(impl, file, std::move(tex), reservation, !refused && !absent);
     }
 
     // A file the decode queue hands over, on a worker (or between frames where there are none).
@@ -334,6 +396,13 @@ TexturePtr TextureCache::load_and_keep(const std::string& file) {
             }
             // Queued for preloading but not started: take it off the queue and decode it here.
             if (impl.decoding.take(file)) break;
+            // Under way between frames: the rest of it is decoded now.
+            if (impl.sliced && impl.sliced->fd.file == file) {
+                lock.unlock();
+                while (impl.sliced && impl.sliced->fd.file == file) TextureCacheAccess::decode_slice(impl, UINT64_MAX);
+                lock.lock();
+                continue;
+            }
             if (!impl.in_flight.count(file)) {
                 impl.in_flight.insert(file);
                 break;
@@ -370,7 +439,7 @@ void TextureCache::start_decoding(const std::vector<std::string>& files, bool re
     impl.decoding.push(queued);
 }
 
-bool TextureCache::decode_queued() { return impl_->decoding.decode_one(); }
+bool TextureCache::decode_queued() { return TextureCacheAccess::decode_slice(*impl_, kSlicePixels); }
 
 void TextureCache::wait_until_decoded() {
     if constexpr (!kWorkerThreads) {
@@ -516,6 +585,8 @@ void TextureCache::clear() {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     // Queued files are cancelled; decodes already running are waited for, then dropped with the rest.
     for (const auto& f : impl_->decoding.take_if([](const std::string&) { return true; })) impl_->in_flight.erase(f);
+    if (impl_->sliced) impl_->in_flight.erase(impl_->sliced->fd.file);
+    impl_->sliced.reset();
     impl_->done.notify_all();
     impl_->done.wait(lock, [&] { return impl_->in_flight.empty(); });
     impl_->textures.clear();

@@ -48,7 +48,10 @@ public:
     // there yet is never held as its placeholder.
     void arrived(const std::string& file);
     // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
-    // queue: this decodes the next one on the calling thread. False when none is waiting.
+    // queue: this decodes the next slice of them on the calling thread, kSlicePixels of one
+    // picture's rows (its last slice also finds its silhouette), so that a frame loop can stop
+    // between any two. False when none is waiting.
+    static constexpr uint64_t kSlicePixels = uint64_t(1) << 15;
     bool decode_queued();
     // Returns once every picture queued for decoding has been decoded (or refused): drivers that
     // must see the cache settle before they go on (tests, benchmarks).
@@ -104,6 +107,7 @@ public:
     struct LoadCosts {
         uint64_t decoded_on_call = 0;
         uint64_t waited_for_worker = 0;
+        uint64_t largest_slice = 0;  // the most pixels one call of decode_queued() decoded
     };
     LoadCosts load_costs() const;
     // Sum of width*height*4 of the textures alive now (those let go and not freed yet included).

@@ -1,6 +1,7 @@
 // The picture decoder's own rules: gray pictures with a transparent colour from the file to the
 // screen, interlaced pictures of every small size, the size cap, memory that runs out while
-// decoding, and compressed data that inflates far beyond the picture's rows.
+// decoding, compressed data that inflates far beyond the picture's rows, and pictures decoded a
+// slice of rows at a time.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -408,5 +409,62 @@ TEST_F(PictureFiles, DataThatInflatesFarBeyondTheRowsIsNotInflated) {
     EXPECT_GT(report.bytes_used, 33u);
     EXPECT_LT(report.bytes_used, 64u << 10) << "of " << file.size();
 }
+
+// ---- decoded a slice at a time -----------------------------------------------------------------
+
+struct SliceCase {
+    const char* name;
+    PngSpec spec;
+    uint64_t quota;  // pixels per slice
+};
+
+void PrintTo(const SliceCase& c, std::ostream* os) { *os << c.name; }
+
+class SlicedPictures : public ::testing::TestWithParam<SliceCase> {};
+
+// Each slice stops close to its quota (within what one small piece of the data inflates to: some
+// twenty rows of a screen-wide picture of one colour), and the slices together make the picture
+// the whole decode makes.
+TEST_P(SlicedPictures, EachSliceStopsNearItsQuotaAndTheSlicesMakeTheWholePicture) {
+    const SliceCase& c = GetParam();
+    const std::vector<uint8_t> file = png_file(c.spec);
+    const TexturePtr whole = decode_image(file.data(), file.size(), c.name);
+    ASSERT_NE(whole, nullptr);
+    SlicedPngDecode slices(file.data(), file.size(), c.name);
+    const uint64_t slack = uint64_t(c.spec.width) * 32;
+    uint64_t done = 0, largest = 0;
+    int calls = 0;
+    for (bool ended = false; !ended; ++calls) {
+        ASSERT_LT(calls, 1 << 20) << "never ends";
+        ended = slices.decode_some(c.quota);
+        largest = std::max(largest, slices.pixels_done() - done);
+        done = slices.pixels_done();
+    }
+    EXPECT_EQ(done, uint64_t(c.spec.width) * c.spec.height);
+    EXPECT_LE(largest, c.quota + slack);
+    EXPECT_GT(calls, int(done / (c.quota + slack)));
+    DecodeReport report;
+    const TexturePtr sliced = slices.result(&report);
+    ASSERT_NE(sliced, nullptr) << report.problem;
+    EXPECT_EQ(sliced->pixels(), whole->pixels());
+    EXPECT_EQ(slices.result(), nullptr) << "the picture is taken once";
+}
+
+PngSpec flat_rgba(uint32_t w, uint32_t h) {
+    PngSpec s{w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA};
+    s.samples.assign(size_t(w) * h * 4, 200);
+    return s;
+}
+
+PngSpec interlaced(PngSpec s) {
+    s.interlaced = true;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SlicedPictures,
+                         ::testing::Values(SliceCase{"screen_of_one_colour", flat_rgba(768, 1024), 1 << 15},
+                                           SliceCase{"every_pixel_differs", rgba_pattern(300, 200), 1000},
+                                           SliceCase{"interlaced", interlaced(rgba_pattern(64, 48)), 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,12 +1,29 @@
 #include "platform/web/deferred_audio.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/log.h"
 
-void DeferredAudio::gesture() {
-    if (real_) return;
+namespace {
+
+// The page made the browser's sound context ahead (SDL's sound for the browser takes it from there).
+EM_JS(int, glowup_js_sound_made, (), { return Module.SDL2 && Module.SDL2.audioContext ? 1 : 0; });
+
+}  // namespace
+
+void DeferredAudio::open() {
     real_ = engine::make_sdl_audio(asset_dir_);
+    real_->set_music_volume(music_volume_);
+    real_->set_effects_volume(effects_volume_);
+}
+
+void DeferredAudio::gesture() {
+    if (heard_) return;
+    heard_ = true;
+    if (!real_) open();
     real_->set_music_volume(music_volume_);
     real_->set_effects_volume(effects_volume_);
     if (!music_.empty()) {
@@ -16,39 +33,62 @@ void DeferredAudio::gesture() {
     engine::log("audio: sound on after the first touch");
 }
 
+bool DeferredAudio::prepare_some() {
+    if (!real_) {
+        if (!glowup_js_sound_made()) return false;
+        open();
+        return true;
+    }
+    if (!listed_) {
+        listed_ = true;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(asset_dir_, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            const std::string name = it->path().filename().string();
+            if ((ext == ".mp3" || ext == ".wav") && name != music_) to_load_.push_back(name);
+        }
+        std::sort(to_load_.rbegin(), to_load_.rend());
+    }
+    if (to_load_.empty()) return false;
+    real_->load_effect(to_load_.back());
+    to_load_.pop_back();
+    return !to_load_.empty();
+}
+
 void DeferredAudio::play_music(const std::string& file, bool loop) {
     music_ = file;
     loop_ = loop;
     paused_ = false;
-    if (real_) real_->play_music(file, loop);
+    if (heard_) real_->play_music(file, loop);
 }
 
 void DeferredAudio::set_music_volume(float v) {
     music_volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (real_) real_->set_music_volume(v);
+    if (heard_) real_->set_music_volume(v);
 }
 
 void DeferredAudio::resume_music() {
     paused_ = false;
-    if (real_) real_->resume_music();
+    if (heard_) real_->resume_music();
 }
 
 void DeferredAudio::pause_music() {
     paused_ = true;
-    if (real_) real_->pause_music();
+    if (heard_) real_->pause_music();
 }
 
-int DeferredAudio::play_effect(const std::string& file, bool loop) { return real_ ? real_->play_effect(file, loop) : 0; }
+int DeferredAudio::play_effect(const std::string& file, bool loop) { return heard_ ? real_->play_effect(file, loop) : 0; }
 
 void DeferredAudio::set_effects_volume(float v) {
     effects_volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (real_) real_->set_effects_volume(v);
+    if (heard_) real_->set_effects_volume(v);
 }
 
 void DeferredAudio::stop_all_effects() {
-    if (real_) real_->stop_all_effects();
+    if (heard_) real_->stop_all_effects();
 }
 
 void DeferredAudio::stop_effect(int id) {
-    if (real_) real_->stop_effect(id);
+    if (heard_) real_->stop_effect(id);
 }

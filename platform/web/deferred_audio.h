@@ -1,10 +1,16 @@
 #pragma once
 // Sound on a page: browsers let a page make sound only after the player's first gesture. Until then
 // this keeps what the game asked for (the music, its loop, the volumes); at the first touch, click
-// or key it opens the real sound (SDL_mixer) and starts the music the game asked for. Effects asked
-// for before it are not played: nothing could have been heard.
+// or key the game's sound goes to the real sound (SDL_mixer) and the music the game asked for
+// starts. Effects asked for before it are not played: nothing could have been heard. The browser's
+// sound context it plays through is the page's (glowup_page.js), made while the game downloads and
+// woken by that gesture: made in the touch's frame, it would hold that frame up while the browser
+// opens its sound device. Between frames (prepare_some) the real sound is opened ahead on that
+// held context, silent, and the effects are loaded one by one, so that neither the first touch nor
+// the first play of an effect loads anything.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 
@@ -12,9 +18,13 @@ class DeferredAudio : public engine::Audio {
 public:
     explicit DeferredAudio(std::string asset_dir) : asset_dir_(std::move(asset_dir)) {}
 
-    // The first gesture: opens the sound. Later calls do nothing.
+    // The first gesture: the game's sound is heard from now on. Later calls do nothing.
     void gesture();
     bool opened() const { return real_ != nullptr; }
+    // Between frames: opens the real sound ahead (only on a context the page made: making one would
+    // hold the frame up), then loads the next effect of the art folder (the music aside). One piece
+    // of work per call; false once nothing is left to do.
+    bool prepare_some();
 
     void play_music(const std::string& file, bool loop) override;
     void set_music_volume(float v) override;
@@ -26,10 +36,15 @@ public:
     float effects_volume() const override { return effects_volume_; }
     void stop_all_effects() override;
     void stop_effect(int id) override;
+    bool load_effect(const std::string& file) override { return real_ && real_->load_effect(file); }
 
 private:
+    void open();
     std::string asset_dir_;
-    std::unique_ptr<engine::Audio> real_;
+    std::unique_ptr<engine::Audio> real_;  // opened ahead, or at the first gesture
+    bool heard_ = false;                   // the first gesture came: the calls go to real_
+    bool listed_ = false;
+    std::vector<std::string> to_load_;     // effects not loaded ahead yet, the last first
     std::string music_;
     bool loop_ = false, paused_ = false;
     float music_volume_ = 1.0f, effects_volume_ = 1.0f;

@@ -46,8 +46,8 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kShotDir = "/shots";
 // The game's work in a browser frame stays within this much of its 16.7 ms: what the steps and the
 // drawing leave of it goes, in this order, to the pictures the last scene change let go, to the
-// canvas's uploads of pictures decoded ahead, to the captured picture's next rows, and to decoding
-// ahead.
+// canvas's uploads of pictures decoded ahead, to the captured picture's next rows, to decoding
+// ahead, and then to getting the sound ready.
 constexpr double kFrameWorkMs = 8.0;
 
 struct Page {
@@ -60,6 +60,7 @@ struct Page {
     bool hidden = false;
     bool drew_first = false;
     bool decoding_ahead = false;  // pictures wait to be decoded between frames
+    bool preparing_sound = false;  // the sound is opened and its effects loaded between frames
     std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
     bool mouse_down = false;
     std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
@@ -262,10 +263,13 @@ std::string screen_name();
 
 void run_frames(int n) {
     const double t0 = emscripten_get_now();
+    // A capture drawn in an earlier frame, drawn by the GPU since: its pixels, for its file.
+    if (n > 0) page->canvas->read_back_waiting();
     for (int i = 0; i < n; ++i) {
         step_one_frame();
-        // The test driver's steps: the captured picture's next slice of rows with each frame.
-        if (page->test) engine::write_pngs_some(0);
+        // The test driver's steps: the captured picture's next slice of rows with each frame, from
+        // the frame after its capture on.
+        if (page->test && !page->canvas->read_backs_waiting()) engine::write_pngs_some(0);
     }
     if (n > 0 && !page->hidden) draw();
     const double spent = emscripten_get_now() - t0;
@@ -278,16 +282,22 @@ void run_frames(int n) {
 }
 
 // What the frame begun at `start` (ms) leaves of kFrameWorkMs: pictures let go and uploaded ahead,
-// the captured picture's next rows (a slice at least, so that the file is complete within half a
-// second whatever the frames cost), pictures decoded ahead.
+// the captured picture's next rows from the frame after its capture on (a slice at least, so that
+// the file is complete within half a second whatever the frames cost), pictures decoded ahead.
 void between_frames(double start) {
     const auto left = [start] { return (kFrameWorkMs - (emscripten_get_now() - start)) / 1000; };
     if (left() > 0) let_go_and_upload_ahead(*page->canvas, left());
-    engine::write_pngs_some(std::max(0.0, left()));
+    // A capture of this frame is read back at the start of the next: its writing begins then.
+    if (!page->canvas->read_backs_waiting()) engine::write_pngs_some(std::max(0.0, left()));
     persist_if_saved();  // the picture whose last slice this was
     if (page->decoding_ahead && left() > 0 && !fetch_ahead_some(left())) {
         page->decoding_ahead = false;
         engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+    }
+    // Then, a piece a frame, the sound: opened ahead, its effects loaded before their first play.
+    if (page->preparing_sound && !page->decoding_ahead && left() > 0) {
+        page->preparing_sound = page->audio->prepare_some();
+        if (!page->preparing_sound) engine::log("web: the sound ready ahead, %.1f s after start", emscripten_get_now() / 1000.0);
     }
 }
 
@@ -412,15 +422,19 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (on) page->cost_by_screen.clear();
 }
 
-// "HELD ON_CANVAS WRITING": the pictures the cache holds, how many of them the canvas has a copy of,
-// and how many pictures wait to be written to the data folder.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": the pictures the cache holds, how many of them
+// the canvas has a copy of, how many pictures wait to be written to the data folder, the most
+// pixels of pictures decoded ahead in one go between frames, and whether a capture waits to be
+// read back from the GPU (1) or not (0).
 EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     if (refused("glowup_picture_stats", false)) return refusal();
     const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
     int on_canvas = 0;
     for (const engine::TexturePtr& t : held) on_canvas += t && page->canvas->has_copy(*t) ? 1 : 0;
     page->last_answer = std::to_string(held.size()) + " " + std::to_string(on_canvas) + " " +
-                        std::to_string(engine::png_writes_waiting());
+                        std::to_string(engine::png_writes_waiting()) + " " +
+                        std::to_string(engine::TextureCache::get().load_costs().largest_slice) + " " +
+                        (page->canvas->read_backs_waiting() ? "1" : "0");
     return page->last_answer.c_str();
 }
 
@@ -487,9 +501,12 @@ int main(int argc, char** argv) {
     // driver's steps decode what they draw.
     launch.fetch = page->test ? PictureFetch::OnDemand : PictureFetch::AheadAfterFirstFrame;
     page->decoding_ahead = !page->test;
-    // No thread to write the captured picture on: it is written between frames.
+    page->preparing_sound = !page->test;
+    // No thread to write the captured picture on: it is written between frames, once the GPU has
+    // drawn it and it has been read back, a frame after the capture.
     engine::set_png_writes_between_frames(true);
     set_art_check([](const std::string& screen) { return glowup_js_art_ready(screen.c_str()) != 0; });
+    page->canvas->set_read_back_later(true);
     page->app = launch_game(std::move(launch));
 
     if (page->test) draw();  // the loading screen at once; the test driver's steps move it on

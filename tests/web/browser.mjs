@@ -185,7 +185,8 @@ export async function playScript(tab, text, { shotsDir } = {}) {
   }
 }
 
-// The same script played by the desktop program's headless runner; its pictures land in dir.
+// The same script played by the desktop program's headless runner; its pictures land in dir, and
+// so does its captured picture (Image_Save.png), when it took one.
 export function playDesktop(script, dir, args = ["--language", "en", "--seed", "1"]) {
   const program = path.join(root, "build/glowup");
   const data = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-desktop-data-"));
@@ -195,6 +196,8 @@ export function playDesktop(script, dir, args = ["--language", "en", "--seed", "
     execFileSync(program, ["--headless", "--data", data, ...args, "--script", file], {
       cwd: dir, env: { ...process.env, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy" }, stdio: ["ignore", "ignore", "pipe"],
     });
+    const captured = path.join(data, "Image_Save.png");
+    if (fs.existsSync(captured)) fs.copyFileSync(captured, path.join(dir, "Image_Save.png"));
   } finally {
     fs.rmSync(data, { recursive: true, force: true });
   }

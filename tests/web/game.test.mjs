@@ -157,6 +157,71 @@ describe("input", () => {
     noErrors(tab);
     await tab.context.close();
   });
+
+  test("the first touch opens the sound through the page's own sound, made before the first frame and silent until then", async () => {
+    const tab = await freshTab();
+    // Every sound context the page makes, and whether the game had drawn its first frame by then.
+    await tab.page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext;
+      window.soundsMade = [];
+      window.AudioContext = class extends Real {
+        constructor(...args) {
+          super(...args);
+          window.soundsMade.push(window.glowupFirstFrameAt > 0 ? "after the first frame" : "before it");
+        }
+      };
+    });
+    await loadGame(tab, server.url);
+    await step(tab, frames(11.5));
+    assert.equal(await screen(tab), "HelloWorld");
+    const made = () => tab.page.evaluate(() => window.soundsMade);
+    assert.deepEqual(await made(), ["before it"]);
+    assert.notEqual(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running", "sound before any gesture");
+    await playScript(tab, "tap 384 200\nwait 1.5\n");
+    assert.equal(await screen(tab), "level_screen");
+    assert.ok(logLines(tab).includes("audio: sound on after the first touch"));
+    // The touch made no context of its own: the page's is the one the game's sound plays through.
+    assert.deepEqual(await made(), ["before it"]);
+    assert.ok(await tab.page.evaluate(() => Module.SDL2.audio.scriptProcessorNode.context === Module.SDL2.audioContext));
+    // Firefox headless has no sound device: its context stays held whatever the gesture.
+    if (engine === "chromium") assert.equal(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running");
+    noErrors(tab);
+    await tab.context.close();
+  });
+
+  test("in real-time play the sound is opened and its effects loaded between frames: the first touch loads no effect", async () => {
+    const tab = await freshTab();
+    await loadGame(tab, server.url, "language=en&seed=1");
+    // Every sound file the game opens from now on.
+    const effects = await tab.page.evaluate(() => {
+      window.soundsOpened = [];
+      const open = FS.open;
+      FS.open = function (path, ...rest) {
+        if (typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
+        return open.call(this, path, ...rest);
+      };
+      return FS.readdir("/assets").filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3").map((f) => `/assets/${f}`);
+    });
+    assert.ok(effects.length > 10);
+    // Before any gesture, on the loading screen: each effect loaded, the sound opened on the page's
+    // context, still silent.
+    await tab.page.waitForFunction((all) => all.every((f) => window.soundsOpened.includes(f)), { timeout: 60000 }, effects);
+    assert.ok(await tab.page.evaluate(() => Module.SDL2.audio.scriptProcessorNode.context === Module.SDL2.audioContext));
+    assert.notEqual(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running", "sound before any gesture");
+    await tab.page.waitForFunction(() => Module.ccall("glowup_screen", "string", [], []) === "HelloWorld", { timeout: 60000 });
+    // The language button: its click sound plays at the touch. The music starts there too and
+    // streams from its file; no effect is loaded.
+    const before = await tab.page.evaluate(() => window.soundsOpened.length);
+    await touch(tab, "start", 100, 500);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    await touch(tab, "end", 100, 500);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const opened = await tab.page.evaluate((n) => window.soundsOpened.slice(n), before);
+    assert.deepEqual(opened.filter((f) => !f.endsWith("/Moonfest.mp3")), [], "effects loaded at the touch");
+    if (engine === "chromium") assert.equal(await tab.page.evaluate(() => Module.SDL2.audioContext.state), "running");
+    noErrors(tab);
+    await tab.context.close();
+  });
 });
 
 describe("the screens, as on the desktop", () => {
@@ -189,11 +254,15 @@ describe("the screens, as on the desktop", () => {
     fs.writeFileSync(path.join(outDir, "differences.txt"), report.join("\n") + "\n");
   });
 
-  test("the capture is Image_Save.png, 768 x 1024 with alpha, kept in IndexedDB across a reload", async () => {
+  test("the capture is Image_Save.png, 768 x 1024 with alpha, the desktop's picture, kept in IndexedDB across a reload", async () => {
     const saved = await readPageFile(tab, "/data/Image_Save.png");
     assert.ok(saved, "no Image_Save.png in the data folder");
     const png = readPng(saved);
     assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6]);
+    // The look the desktop runner captured at the same moment.
+    const d = difference(png, readPng(fs.readFileSync(path.join(outDir, "desktop", "Image_Save.png"))));
+    assert.ok(d.mean < kMeanLimit && d.distantShare < kDistantLimit,
+      `Image_Save.png differs from the desktop's: mean ${d.mean.toFixed(3)}, far ${(100 * d.distantShare).toFixed(3)}%`);
     await savesSettled(tab);
     await loadGame(tab, server.url);
     const again = await readPageFile(tab, "/data/Image_Save.png");

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  cannotRun, launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, warnLines,
+  cannotRun, launch, loadGame, logLines, openTab, root, site, playScript, readPageFile, savesSettled, screen, serve, step, touch, warnLines,
 } from "./browser.mjs";
 
 import { readPng } from "./png.mjs";
@@ -234,8 +234,9 @@ describe("the page's storage", () => {
   });
 });
 
-// "HELD ON_CANVAS WRITING": pictures in the cache, those the canvas has a copy of, pictures waiting
-// to be written.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": pictures in the cache, those the canvas has a
+// copy of, pictures waiting to be written, the most pixels decoded ahead in one go, a capture
+// waiting to be read back from the GPU.
 const pictureStats = async (tab) =>
   (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
 
@@ -254,6 +255,10 @@ describe("the page's frames", () => {
         assert.fail(`decoding ahead ended: ${decoded}; the canvas has copies of ${onCanvas} of the ${held} pictures held`);
       await new Promise((resolve) => setTimeout(resolve, 200));
     }
+    // No picture was decoded in one go (the screen-sized ones are 786,432 pixels): a slice of rows
+    // at a time, each within a few rows of 32,768 pixels, so a frame can stop between any two.
+    const [, , , largestSlice] = await pictureStats(tab);
+    assert.ok(largestSlice > 0 && largestSlice <= 32768 + 768 * 32, `${largestSlice} pixels decoded in one go`);
     assert.deepEqual(pageErrors(tab), []);
     await tab.context.close();
   });
@@ -262,12 +267,14 @@ describe("the page's frames", () => {
     const tab = await freshTab(await freshContext());
     await loadGame(tab, server.url);
     const toCamera = capture.slice(0, capture.indexOf("tap 85 750"));
-    assert.equal((await playScript(tab, toCamera + "tap 85 750\n")).status, "done");
-    assert.equal(await readPageFile(tab, "/data/Image_Save.png"), null, "the picture was written in the frame of its capture");
-    const seen = [];  // per frame: writes waiting, and the file's state
+    assert.equal((await playScript(tab, toCamera)).status, "done");
+    // The camera tapped, a frame at a time from the touch on.
+    await touch(tab, "start", 85, 750);
+    const seen = [];  // per frame: writes waiting, a capture waiting to be read back, and the file's state
     for (let frame = 0; frame < 300 && !(seen.length && seen.at(-1).file === "whole"); frame++) {
       await step(tab, 1);
-      const [, , writing] = await pictureStats(tab);
+      if (frame === 3) await touch(tab, "end", 85, 750);
+      const [, , writing, , readBack] = await pictureStats(tab);
       const bytes = await readPageFile(tab, "/data/Image_Save.png");
       let file = "none";
       if (bytes) {
@@ -275,11 +282,20 @@ describe("the page's frames", () => {
         assert.deepEqual([png.width, png.height, png.colour], [768, 1024, 6], `a broken file at frame ${frame}`);
         file = "whole";
       }
-      seen.push({ writing, file });
+      seen.push({ writing, readBack, file });
+    }
+    // The capture's frame only drew it: on a GPU (WebGL) its pixels were read back at the start of
+    // the next frame, which began writing them. (Without WebGL, as in Firefox headless, the page
+    // draws in software and reads the picture at once: there is no GPU to wait for.)
+    if (await tab.page.evaluate(() => typeof GL !== "undefined" && !!GL.currentContext)) {
+      const drawn = seen.findIndex((s) => s.readBack === 1);
+      assert.ok(drawn >= 0, "the capture was read back in the frame that drew it");
+      assert.equal(seen[drawn].writing, 1, "the capture's write was not queued in its frame");
+      assert.equal(seen[drawn + 1].readBack, 0, "the capture waited more than a frame to be read back");
     }
     const begun = seen.findIndex((s) => s.writing > 0);
     assert.ok(begun >= 0, "the capture's picture was never waiting to be written: it was written in one frame");
-    assert.equal(seen[begun].file, "none", "the file was there in the frame its writing began");
+    assert.equal(seen[begun].file, "none", "the file was there in the frame its writing began: it was written in the frame of its capture");
     const done = seen.findIndex((s) => s.file === "whole");
     assert.ok(done > begun, "the file never came");
     assert.ok(done - begun <= 30, `the file took ${done - begun} frames`);

@@ -31,8 +31,23 @@
     }
     GlowupStorage.save(name, bytes);
   }
+  // The page's sound is made now, while the game downloads, and held silent until the child's first
+  // gesture wakes it: making it is slow the first time in a browser (its sound device opens), too
+  // slow for the frame of that first touch, in which the game opens its sound (deferred_audio.cpp).
+  const Sound = window.AudioContext || window.webkitAudioContext;
+  let sound;
+  try {
+    sound = Sound ? new Sound() : undefined;
+    if (sound && sound.state === "running") sound.suspend();
+  } catch (e) {
+    sound = undefined;  // no sound device: the game makes its own attempt at the first touch
+  }
+  const wake = () => { if (sound && sound.state === "suspended") sound.resume(); };
+  for (const type of ["touchstart", "touchend", "mousedown", "keydown"]) document.addEventListener(type, wake, true);
   window.Module = {
     canvas: canvas,
+    // SDL's sound for the browser takes the context it finds here instead of making one.
+    SDL2: sound ? { audioContext: sound } : undefined,
     arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
