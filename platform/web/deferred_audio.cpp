@@ -33,6 +33,17 @@ void DeferredAudio::gesture() {
     engine::log("audio: sound on after the first touch");
 }
 
+bool DeferredAudio::is_effect(const std::string& name) const {
+    const std::string ext = std::filesystem::path(name).extension().string();
+    return (ext == ".mp3" || ext == ".wav") && name != music_;
+}
+
+bool DeferredAudio::file_arrived(const std::string& name) {
+    if (!listed_ || !is_effect(name)) return false;  // a listing still to come finds it
+    if (std::find(to_load_.begin(), to_load_.end(), name) == to_load_.end()) to_load_.insert(to_load_.begin(), name);
+    return true;
+}
+
 bool DeferredAudio::prepare_some() {
     if (!real_) {
         if (!glowup_js_sound_made()) return false;
@@ -44,9 +55,8 @@ bool DeferredAudio::prepare_some() {
         std::error_code ec;
         for (auto it = std::filesystem::directory_iterator(asset_dir_, ec); !ec && it != std::filesystem::directory_iterator();
              it.increment(ec)) {
-            const std::string ext = it->path().extension().string();
             const std::string name = it->path().filename().string();
-            if ((ext == ".mp3" || ext == ".wav") && name != music_) to_load_.push_back(name);
+            if (is_effect(name)) to_load_.push_back(name);
         }
         std::sort(to_load_.rbegin(), to_load_.rend());
     }

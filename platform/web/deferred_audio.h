@@ -25,6 +25,9 @@ public:
     // hold the frame up), then loads the next effect of the art folder (the music aside). One piece
     // of work per call; false once nothing is left to do.
     bool prepare_some();
+    // A file of the art that came after the folder was listed (a page streaming its art): an effect
+    // is loaded ahead too. True when there is new work for prepare_some.
+    bool file_arrived(const std::string& name);
 
     void play_music(const std::string& file, bool loop) override;
     void set_music_volume(float v) override;
@@ -40,6 +43,7 @@ public:
 
 private:
     void open();
+    bool is_effect(const std::string& name) const;
     std::string asset_dir_;
     std::unique_ptr<engine::Audio> real_;  // opened ahead, or at the first gesture
     bool heard_ = false;                   // the first gesture came: the calls go to real_

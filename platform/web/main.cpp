@@ -362,6 +362,7 @@ EMSCRIPTEN_KEEPALIVE void glowup_art_arrived(const char* file) {
     if (!file) return;
     engine::TextureCache::get().arrived(file);
     page->decoding_ahead = !page->test;  // what the new file brings to decode ahead, between frames
+    if (page->audio && page->audio->file_arrived(file)) page->preparing_sound = !page->test;
 }
 
 EMSCRIPTEN_KEEPALIVE void glowup_test_step(int frames) {

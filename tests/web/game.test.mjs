@@ -193,15 +193,19 @@ describe("input", () => {
     const tab = await freshTab();
     await loadGame(tab, server.url, "language=en&seed=1");
     // Every sound file the game opens from now on.
-    const effects = await tab.page.evaluate(() => {
+    await tab.page.evaluate(() => {
       window.soundsOpened = [];
       const open = FS.open;
       FS.open = function (path, ...rest) {
         if (typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
         return open.call(this, path, ...rest);
       };
-      return FS.readdir("/assets").filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3").map((f) => `/assets/${f}`);
     });
+    // Every effect of the art, once the whole art is in (a local server brings it within the
+    // loading screen's first seconds; the effects that come later are loaded ahead as they come).
+    await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
+    const effects = await tab.page.evaluate(() =>
+      FS.readdir("/assets").filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3").map((f) => `/assets/${f}`));
     assert.ok(effects.length > 10);
     // Before any gesture, on the loading screen: each effect loaded, the sound opened on the page's
     // context, still silent.

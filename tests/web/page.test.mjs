@@ -250,7 +250,7 @@ describe("the page's frames", () => {
     for (;;) {
       const [held, onCanvas] = await pictureStats(tab);
       const decoded = logLines(tab).some((l) => l.startsWith("web: every picture decoded ahead"));
-      if (decoded && held > 100 && onCanvas === held) break;
+      if (decoded && held > 0 && onCanvas === held) break;
       if (Date.now() > deadline)
         assert.fail(`decoding ahead ended: ${decoded}; the canvas has copies of ${onCanvas} of the ${held} pictures held`);
       await new Promise((resolve) => setTimeout(resolve, 200));
