@@ -100,6 +100,35 @@ describe("the art, streamed", () => {
     await tab.context.close();
   });
 
+  test("the sound effects of a part that comes late are loaded ahead as it comes, before their first play", async () => {
+    const art = index();
+    const spa = partOf(art, "spa_screen_playarea");
+    const late = art.parts[spa].files.map(([f]) => f).filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3");
+    assert.ok(late.length > 0, "the spa's part brings sounds of its own");
+    const tab = await freshTab();
+    const hold = await holdParts(tab, (file) => art.parts.findIndex((p) => p.file === file) >= spa);
+    await loadGame(tab, server.url, "language=en&seed=1", 60000, { wholeArt: false });
+    // The sound opened ahead and the effects there loaded (as the log says, or ten seconds at most
+    // where the console says nothing): only then does the spa's part come.
+    const until = Date.now() + 10000;
+    while (!logLines(tab).some((l) => l.startsWith("web: the sound ready ahead")) && Date.now() < until)
+      await new Promise((ok) => setTimeout(ok, 100));
+    await tab.page.evaluate(() => {
+      window.soundsOpened = [];
+      const open = FS.open;
+      // Read, not written: the parts' files are written into the folder through the same call.
+      FS.open = function (file, flags, ...rest) {
+        const reading = flags === undefined || flags === "r" || (typeof flags === "number" && (flags & 3) === 0);
+        if (reading && typeof file === "string" && /\.(mp3|wav)$/.test(file)) window.soundsOpened.push(file);
+        return open.call(this, file, flags, ...rest);
+      };
+    });
+    await hold.release();
+    await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
+    await tab.page.waitForFunction((all) => all.every((f) => window.soundsOpened.includes(`/assets/${f}`)), { timeout: 30000 }, late);
+    await tab.context.close();
+  });
+
   test("after the first visit every part comes from the offline copy: the activities' pictures with the network off", async () => {
     const tab = await freshTab();
     await loadGame(tab, server.url);
