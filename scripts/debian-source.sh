@@ -14,6 +14,7 @@ name=${1:?usage: debian-source.sh NAME DEST}
 dest=${2:?usage: debian-source.sh NAME DEST}
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -32,7 +33,7 @@ enable_sources() {
                 $SUDO tee /etc/apt/sources.list.d/glowup-deb-src.list >/dev/null
         fi
     fi
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
+    "$here/apt-update.sh" >&2
 }
 
 # The newest version that unpacks is kept; a stamp file remembers which one it is.

@@ -27,7 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   # Another apt run (an update, an unattended upgrade) may hold apt's lock: wait for it, up to 10 minutes.
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "$(dirname "$0")/apt-update.sh"
   $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
