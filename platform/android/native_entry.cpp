@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "engine/audio.h"
 #include "engine/host_lookup.h"
+#include "platform/desktop/game_window.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 GameApp* loaded_game_app() { return the_loaded_app.load(); }
 
 Launch phone_launch(SDL_Window* window, engine::SdlCanvas* canvas, std::string data_dir, std::string asset_dir) {
-    Launch launch;
+    Launch launch = window_launch(window, canvas, std::move(data_dir), std::move(asset_dir));
     launch.app = loaded_game_app();
-    if (window) launch.audio = engine::make_sdl_audio(asset_dir);
-    else launch.audio = std::make_unique<engine::RecordingAudio>();
-    launch.data_dir = std::move(data_dir);
-    launch.asset_dir = std::move(asset_dir);
-    launch.canvas = canvas;
-    launch.fetch = window ? PictureFetch::AheadAfterFirstFrame : PictureFetch::OnDemand;
     return launch;
 }

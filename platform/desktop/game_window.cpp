@@ -28,16 +28,21 @@ SDL_Window* open_game_window() {
     return window;
 }
 
-Launch desktop_launch(SDL_Window* window, engine::SdlCanvas* canvas, float host_scale, std::string data_dir,
-                      std::string asset_dir) {
+Launch window_launch(SDL_Window* window, engine::SdlCanvas* canvas, std::string data_dir, std::string asset_dir) {
     Launch launch;
-    launch.install_host = [window, host_scale] { install_desktop_host(host_scale, window); };
     if (window) launch.audio = engine::make_sdl_audio(asset_dir);
     else launch.audio = std::make_unique<engine::RecordingAudio>();
     launch.data_dir = std::move(data_dir);
     launch.asset_dir = std::move(asset_dir);
     launch.canvas = canvas;
     launch.fetch = window ? PictureFetch::AheadAfterFirstFrame : PictureFetch::OnDemand;
+    return launch;
+}
+
+Launch desktop_launch(SDL_Window* window, engine::SdlCanvas* canvas, float host_scale, std::string data_dir,
+                      std::string asset_dir) {
+    Launch launch = window_launch(window, canvas, std::move(data_dir), std::move(asset_dir));
+    launch.install_host = [window, host_scale] { install_desktop_host(host_scale, window); };
     return launch;
 }
 

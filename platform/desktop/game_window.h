@@ -16,6 +16,12 @@ namespace engine {
 class SdlCanvas;
 }  // namespace engine
 
+// The game's launch in an SDL window (null: headless), drawing on `canvas`, with no host: the sound
+// through SDL in a window and recorded headless, and the pictures fetched ahead once the first
+// frame is on screen in a window, on demand headless. The desktop's and the phone's launches start
+// from it.
+Launch window_launch(SDL_Window* window, engine::SdlCanvas* canvas, std::string data_dir, std::string asset_dir);
+
 // The desktop game's launch in `window` (null: headless), drawing on `canvas`: the desktop host
 // (its exit question asked in the window), the sound through SDL in a window and recorded
 // headless, and the pictures fetched ahead once the first frame is on screen in a window, on
