@@ -196,9 +196,11 @@ describe("input", () => {
     await tab.page.evaluate(() => {
       window.soundsOpened = [];
       const open = FS.open;
-      FS.open = function (path, ...rest) {
-        if (typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
-        return open.call(this, path, ...rest);
+      // Read, not written: the parts of the art are written into the folder through the same call.
+      FS.open = function (path, flags, ...rest) {
+        const reading = flags === undefined || flags === "r" || (typeof flags === "number" && (flags & 3) === 0);
+        if (reading && typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
+        return open.call(this, path, flags, ...rest);
       };
     });
     // Every effect of the art, once the whole art is in (a local server brings it within the
