@@ -102,6 +102,19 @@ export async function loadGame(tab, url, query = "test=1&language=en&seed=1", ti
     await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout });
 }
 
+// From now on, every sound file the game reads is listed in window.soundsOpened (read, not written:
+// the art's parts are written into the asset folder through the same call).
+export const watchSoundReads = (tab) =>
+  tab.page.evaluate(() => {
+    window.soundsOpened = [];
+    const open = FS.open;
+    FS.open = function (path, flags, ...rest) {
+      const reading = flags === undefined || flags === "r" || (typeof flags === "number" && (flags & 3) === 0);
+      if (reading && typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
+      return open.call(this, path, flags, ...rest);
+    };
+  });
+
 // Waits until every file the game saved has gone to the page's storage (or failed to).
 export async function savesSettled(tab, atLeast = 1) {
   await tab.page.waitForFunction((n) => {

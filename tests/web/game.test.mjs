@@ -8,6 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import {
   backKey, cannotRun, engine, launch, loadGame, logLines, openTab, playDesktop, playScript, readPageFile, root, savesSettled, screen, serve, step, touch,
+  watchSoundReads,
 } from "./browser.mjs";
 import { difference, readPng } from "./png.mjs";
 
@@ -193,16 +194,7 @@ describe("input", () => {
     const tab = await freshTab();
     await loadGame(tab, server.url, "language=en&seed=1");
     // Every sound file the game opens from now on.
-    await tab.page.evaluate(() => {
-      window.soundsOpened = [];
-      const open = FS.open;
-      // Read, not written: the parts of the art are written into the folder through the same call.
-      FS.open = function (path, flags, ...rest) {
-        const reading = flags === undefined || flags === "r" || (typeof flags === "number" && (flags & 3) === 0);
-        if (reading && typeof path === "string" && /\.(mp3|wav)$/.test(path)) window.soundsOpened.push(path);
-        return open.call(this, path, flags, ...rest);
-      };
-    });
+    await watchSoundReads(tab);
     // Every effect of the art, once the whole art is in (a local server brings it within the
     // loading screen's first seconds; the effects that come later are loaded ahead as they come).
     await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });

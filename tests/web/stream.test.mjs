@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step } from "./browser.mjs";
+import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step, watchSoundReads } from "./browser.mjs";
 
 let server, chromium;
 before(async () => {
@@ -113,16 +113,7 @@ describe("the art, streamed", () => {
     const until = Date.now() + 10000;
     while (!logLines(tab).some((l) => l.startsWith("web: the sound ready ahead")) && Date.now() < until)
       await new Promise((ok) => setTimeout(ok, 100));
-    await tab.page.evaluate(() => {
-      window.soundsOpened = [];
-      const open = FS.open;
-      // Read, not written: the parts' files are written into the folder through the same call.
-      FS.open = function (file, flags, ...rest) {
-        const reading = flags === undefined || flags === "r" || (typeof flags === "number" && (flags & 3) === 0);
-        if (reading && typeof file === "string" && /\.(mp3|wav)$/.test(file)) window.soundsOpened.push(file);
-        return open.call(this, file, flags, ...rest);
-      };
-    });
+    await watchSoundReads(tab);
     await hold.release();
     await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
     await tab.page.waitForFunction((all) => all.every((f) => window.soundsOpened.includes(`/assets/${f}`)), { timeout: 30000 }, late);
