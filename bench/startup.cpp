@@ -4,7 +4,14 @@
 // in a window on the given X display and headless, interleaved, each run with a fresh data
 // folder (a first launch, the slower case). Reports the goal "startup".
 //
+// And the window's own loop without vsync: the game plays in its window for a few seconds with
+// --count-presents (the X server has no vsync, so nothing holds a present back), and says how
+// many frames it put on the window and how many it stepped. Reports the goal "presents": a
+// present for every stepped frame at most, since a turn that stepped none would show the same
+// picture again.
+//
 //   bench_startup GLOWUP [DISPLAY]
+//   bench_startup presents GLOWUP DISPLAY
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,9 +29,13 @@ extern char** environ;
 
 namespace {
 
-// Seconds to the "first frame" line; negative when the game failed.
-double one_start(const std::string& glowup, const std::string& display, bool headless, const std::string& data) {
-    std::vector<std::string> args = {glowup, "--exit-after-first-frame", "--data", data};
+// Runs the game with `extra` arguments and a fresh data folder; returns the seconds from the spawn
+// to the first line of its output that starts with `wanted` (that line in `line`), negative when
+// the game failed or never printed it.
+double run_game(const std::string& glowup, const std::string& display, bool headless, const std::string& data,
+                const std::vector<std::string>& extra, const char* wanted, std::string* line = nullptr) {
+    std::vector<std::string> args = {glowup, "--data", data};
+    args.insert(args.end(), extra.begin(), extra.end());
     if (headless) args.push_back("--headless");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -55,11 +66,13 @@ double one_start(const std::string& glowup, const std::string& display, bool hea
         return -1;
     }
     FILE* in = fdopen(out[0], "r");
-    char line[128];
+    char buf[256];
     double t = -1;
-    while (std::fgets(line, sizeof line, in))
-        if (std::strncmp(line, "first frame", 11) == 0) {
+    const size_t n = std::strlen(wanted);
+    while (std::fgets(buf, sizeof buf, in))
+        if (std::strncmp(buf, wanted, n) == 0) {
             t = bench::now_s() - t0;
+            if (line) *line = buf;
             break;
         }
     std::fclose(in);
@@ -69,11 +82,63 @@ double one_start(const std::string& glowup, const std::string& display, bool hea
     return t;
 }
 
+// Seconds to the "first frame" line; negative when the game failed.
+double one_start(const std::string& glowup, const std::string& display, bool headless, const std::string& data) {
+    return run_game(glowup, display, headless, data, {"--exit-after-first-frame"}, "first frame");
+}
+
+// The game's window loop for a few seconds, a few times: presents against stepped frames.
+int presents(const std::string& glowup, const std::string& display, const std::string& root) {
+    constexpr double kSeconds = 5;
+    const int runs = bench::reps(3);
+    std::vector<double> presented, stepped;
+    int failed = 0;
+    bool every_run_within = true;
+    for (int r = 0; r < runs; ++r) {
+        const std::string data = root + "/presents" + std::to_string(r);
+        std::filesystem::create_directories(data);
+        std::string line;
+        unsigned long long p = 0, s = 0;
+        double seconds = 0;
+        if (run_game(glowup, display, false, data, {"--count-presents", bench::fmt("%g", kSeconds)}, "presents ", &line) < 0 ||
+            std::sscanf(line.c_str(), "presents %llu steps %llu seconds %lf", &p, &s, &seconds) != 3 || seconds <= 0) {
+            ++failed;
+            continue;
+        }
+        std::printf("presents run %d: %llu presents, %llu frames stepped in %.2f s\n", r + 1, p, s, seconds);
+        presented.push_back(double(p) / seconds);
+        stepped.push_back(double(s) / seconds);
+        every_run_within = every_run_within && p <= s;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    if (presented.empty()) {
+        bench::goal("presents", "not measured: the game did not play in its window (" + std::to_string(failed) + " runs failed)",
+                    "<= steps per second", false);
+        return 0;
+    }
+    bench::goal("presents",
+                "window without vsync (Xvfb), the game's own loop on the loading screen: " +
+                    bench::fmt("%.1f", bench::median(presented)) + " presents per second against " +
+                    bench::fmt("%.1f", bench::median(stepped)) + " steps per second (medians of " +
+                    std::to_string(presented.size()) + " runs of " + bench::fmt("%g", kSeconds) + " s" +
+                    (failed ? ", " + std::to_string(failed) + " failed" : "") + ")",
+                "presents per second <= steps per second, every run", failed == 0 && every_run_within);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "presents") == 0) {
+        if (argc < 4 || !*argv[3]) {
+            bench::goal("presents", "not measured: no X server", "<= steps per second", false);
+            return argc < 3 ? 2 : 0;
+        }
+        return presents(argv[2], argv[3], "/tmp/glowup_bench_presents_" + std::to_string(getpid()));
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_startup GLOWUP [DISPLAY]\n");
+        std::fprintf(stderr, "usage: bench_startup GLOWUP [DISPLAY] | bench_startup presents GLOWUP DISPLAY\n");
         return 2;
     }
     const std::string glowup = argv[1];

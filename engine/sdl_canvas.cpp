@@ -775,7 +775,10 @@ void SdlCanvas::present() {
     if (looked_at_ > 0) frames_until_culling_ = hidden_ * 20 < looked_at_ ? kFramesBetweenLooks : 0;
     else if (frames_until_culling_ > 0) --frames_until_culling_;
     looked_at_ = hidden_ = 0;
-    if (!surface_) SDL_RenderPresent(renderer_);
+    if (!surface_) {
+        SDL_RenderPresent(renderer_);
+        ++presents_;
+    }
     if (ready_wait_ > 0) --ready_wait_;
 }
 

@@ -98,6 +98,8 @@ public:
     // Pictures handed to the renderer so far (each first draw of a texture on this canvas), and
     // their bytes: what a frame that stutters on a new screen spends its time on.
     uint64_t uploads() const { return uploads_; }
+    // Frames put on the window so far (a headless canvas puts none).
+    uint64_t presents() const { return presents_; }
     uint64_t uploaded_bytes() const { return uploaded_bytes_; }
 
     // For a front end with one thread (a page): from now on an offscreen picture is not read back
@@ -150,6 +152,7 @@ private:
     int looked_at_ = 0, hidden_ = 0;    // images culling looked at, and left out, in this frame
     bool set_texture_blend(SDL_Texture* t, Blend blend);
     uint64_t uploads_ = 0, uploaded_bytes_ = 0;
+    uint64_t presents_ = 0;
     uint64_t all_uploaded_at_ = ~uint64_t(0);  // the offer of which nothing was left to upload
     double upload_seconds_per_byte_ = 1e-3 / (1 << 20);  // a millisecond a megabyte until measured
 

@@ -26,7 +26,7 @@ RESULTS="$LOGS/goals.txt"
 jobs=${GLOWUP_JOBS:-$(nproc)}  # the cores this build may use
 export SDL_AUDIODRIVER=dummy
 
-ALL_GOALS=(engine-overhead peer-sprites core-update capture startup growth frame-budget memory web)
+ALL_GOALS=(engine-overhead peer-sprites core-update capture startup presents growth frame-budget memory web)
 TARGETS=(bench_draw_overhead bench_peer_sprites bench_engine_frame bench_capture bench_startup bench_growth bench_tour
   bench_window_play bench_plucking)
 PIN=()
@@ -170,6 +170,20 @@ goal_startup() {
   start_xvfb || true
   with_display run_bench startup "$BIN/bench_startup" "$BUILD/glowup" "$XVFB_DISPLAY" ||
     not_measured startup "<= 200 ms" "bench_startup did not run"
+}
+
+goal_presents() {
+  note "presents: the game's own window loop without vsync, frames put on the window against frames stepped"
+  if [ ! -x "$BUILD/glowup" ]; then
+    not_measured presents "presents per second <= steps per second" "build/glowup does not build"
+    return
+  fi
+  if ! start_xvfb; then
+    not_measured presents "presents per second <= steps per second" "no Xvfb"
+    return
+  fi
+  with_display run_bench presents "$BIN/bench_startup" presents "$BUILD/glowup" "$XVFB_DISPLAY" ||
+    not_measured presents "presents per second <= steps per second" "bench_startup did not run"
 }
 
 goal_growth() {

@@ -77,6 +77,18 @@ TEST(RunnerOptions, ContractOptionsAndBadUsage) {
     EXPECT_TRUE(parse_options({"--help"}).options.help);
 }
 
+// The window loop's benchmark option: a play of some seconds, never none or a negative one.
+TEST(RunnerOptions, CountPresentsTakesAPositiveNumberOfSeconds) {
+    const OptionsParse ok = parse_options({"--count-presents", "2.5"});
+    ASSERT_TRUE(ok.ok()) << ok.error;
+    ASSERT_TRUE(ok.options.count_presents.has_value());
+    EXPECT_DOUBLE_EQ(*ok.options.count_presents, 2.5);
+    EXPECT_FALSE(parse_options({}).options.count_presents.has_value());
+    for (const char* bad : {"0", "-1", "soon", "", "3s", "inf"})
+        EXPECT_FALSE(parse_options({"--count-presents", bad}).ok()) << bad;
+    EXPECT_FALSE(parse_options({"--count-presents"}).ok());
+}
+
 namespace {
 class NamedScreen : public Screen {
 public:

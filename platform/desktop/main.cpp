@@ -104,13 +104,25 @@ int run_window(const Options& o, GameApp* app, SDL_Window* window, engine::SdlCa
     FixedStep clock(d.animation_interval());
     // The view maps the window's points (origin top left) onto the design area.
     WindowEvents events(window, app, canvas);
+    const Uint64 began = last;
+    const uint64_t presents_before = canvas->presents();
+    uint64_t stepped = 0;
     while (!events.quit()) {
         events.poll();
         const bool minimized = events.in_background();
         const Uint64 now = SDL_GetPerformanceCounter();
         const int frames = clock.advance(static_cast<double>(now - last) / static_cast<double>(freq));
         d.step_frames(frames);
+        stepped += static_cast<uint64_t>(frames);
         last = now;
+        const double played = static_cast<double>(now - began) / static_cast<double>(freq);
+        if (o.count_presents && played >= *o.count_presents) {
+            std::printf("presents %llu steps %llu seconds %.3f\n",
+                        static_cast<unsigned long long>(canvas->presents() - presents_before),
+                        static_cast<unsigned long long>(stepped), played);
+            std::fflush(stdout);
+            return 0;
+        }
         // A turn that stepped no frame would present the same picture again: only a frame the game
         // stepped, or one the window asks for, is drawn.
         const bool changed = events.take_redraw() || frames > 0;

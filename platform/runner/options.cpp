@@ -100,6 +100,15 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
                 return r;
             }
             o.host_scale = static_cast<float>(f);
+        } else if (a == "--count-presents") {
+            if (!value(v)) return r;
+            char* end = nullptr;
+            const double f = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !std::isfinite(f) || f <= 0) {
+                r.error = "--count-presents takes a number of seconds";
+                return r;
+            }
+            o.count_presents = f;
         } else if (a == "--seed") {
             if (!value(v)) return r;
             char* end = nullptr;

@@ -20,6 +20,9 @@ struct Options {
     // Not in the usage text: for the start-up benchmark. Draws one frame, prints "first frame"
     // and exits.
     bool exit_after_first_frame = false;
+    // Not in the usage text: for the benchmark of the window's loop. Plays in the window for this
+    // many seconds, then prints "presents P steps S seconds T" and exits.
+    std::optional<double> count_presents;
 };
 
 struct OptionsParse {
