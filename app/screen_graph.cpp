@@ -58,6 +58,17 @@ void name_the_screens_that_follow() {
     }
 }
 
+std::vector<std::string> first_screen_pictures() {
+    const std::string first = kScreenGraph[0].screen;
+    for (const NamedScreen& s : kNamedScreens)
+        if (first == s.screen) {
+            ScreenPictures names;
+            s.name(names);
+            return names.opening;
+        }
+    return {};
+}
+
 std::vector<std::string> screens_in_reach_order() {
     std::vector<std::string> order{kScreenGraph[0].screen};
     for (size_t i = 0; i < order.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include "app/GameApp.h"
 #include "app/design_space.h"
+#include "app/screen_graph.h"
 #include "engine/allocator_tuning.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -39,6 +40,12 @@ GameApp* launch_game(Launch launch) {
     app->init_surface_attributes();
     app->did_finish_launching();
     return app;
+}
+
+void decode_first_screen_ahead(const std::string& asset_dir) {
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.set_asset_dir(asset_dir);
+    cache.preload(first_screen_pictures());
 }
 
 void frame_presented() {

@@ -42,6 +42,11 @@ struct Launch {
 // The object lives as long as the process (a fixture that launches again deletes the one before).
 GameApp* launch_game(Launch launch);
 
+// Starts decoding the first screen's pictures on worker threads (where the engine has them), from
+// `asset_dir`: a front end calls it before it makes its window's renderer, the longest part of a
+// start, so that the loading screen finds its pictures decoded when the launch builds it.
+void decode_first_screen_ahead(const std::string& asset_dir);
+
 // A real-time front end calls this after each frame it has put on screen; the first call starts
 // fetching ahead when the launch asked for it.
 void frame_presented();

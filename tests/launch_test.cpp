@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/GameApp.h"
+#include "app/screen.h"
 #include "engine/sdl_canvas.h"
 #include "engine/texture.h"
 #include "game_fixture.h"
@@ -78,4 +79,32 @@ TEST_F(LaunchTest, PicturesFetchedAheadServeEveryLaterScreenAndNotTheWholePack) 
     engine::Director::get().scheduler().unschedule_all(waiter);
     waiter->release();
     EXPECT_LE(engine::TextureCache::get().load_costs().decoded_on_call - decoded_before, 1u);
+}
+
+// A window's front end starts decoding the loading screen's pictures before it makes its
+// renderer: the launch that follows builds the loading screen from them, decoding none itself.
+TEST_F(LaunchTest, FirstScreenDecodedAheadServesTheLoadingScreen) {
+    engine::set_stderr_logging(false);
+    engine::Director::get().reset();
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.clear();
+    const uint64_t arrived_before = cache.arrivals();
+    decode_first_screen_ahead(GLOWUP_ASSET_DIR);
+    while (fetch_ahead_some(0.01)) {
+    }
+    cache.wait_until_decoded();
+    const uint64_t decoded_ahead = cache.arrivals() - arrived_before;
+    EXPECT_GT(decoded_ahead, 0u);
+
+    const uint64_t decoded_on_call = cache.load_costs().decoded_on_call;
+    auto canvas = engine::SdlCanvas::headless(192, 256);
+    Launch launch;
+    launch.data_dir = data_dir;
+    launch.asset_dir = GLOWUP_ASSET_DIR;
+    launch.canvas = canvas.get();
+    app_.reset(launch_game(std::move(launch)));
+    engine::Director::get().step_frames(1);
+    ASSERT_NE(running_screen(), nullptr);
+    EXPECT_STREQ(running_screen()->type_name(), "Loading_Screen");
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_on_call) << "the loading screen decoded a picture itself";
 }

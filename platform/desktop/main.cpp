@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
         }
     } else {
         if (!(window = open_game_window())) return 2;
+        // The renderer takes the longest of the start: the loading screen's pictures decode meanwhile.
+        decode_first_screen_ahead(assets);
         if (!(canvas = engine::SdlCanvas::for_window(window, true))) return 2;
     }
 #ifdef GLOWUP_PHONE
