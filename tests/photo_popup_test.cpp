@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/particle_emitter.h"
+#include "engine/sdl_canvas.h"
+#include "platform/launch.h"
 #include "engine/image_file.h"
 #include "engine/texture.h"
 #include "photo_view_fixture.h"
@@ -417,3 +419,32 @@ INSTANTIATE_TEST_SUITE_P(Taps, CameraDoubleTap,
                              return std::to_string(info.param.rounds) + "_double_taps_" + std::to_string(info.param.gap_frames) +
                                     "_frames_apart";
                          });
+
+// In the window, the frames after the capture draw the popup as it pops in: its pictures were
+// handed to the renderer in the view's frames before the tap, so those frames upload none.
+TEST_F(PhotoPopupTest, PopupPicturesReachTheCanvasBeforeTheCameraIsTapped) {
+    auto canvas = engine::SdlCanvas::headless(kW, kH);
+    ASSERT_NE(canvas, nullptr);
+    engine::Director& d = engine::Director::get();
+    d.set_canvas(canvas.get());
+    auto frame = [&] {
+        frames(1);
+        canvas->clear({0, 0, 0, 255});
+        d.draw(*canvas);
+        canvas->present();
+    };
+    photo_view_playarea* s = open<photo_view_playarea>();
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        let_go_and_upload_ahead(*canvas, 1.0);  // the time a quiet frame leaves
+    }
+    const uint64_t before = canvas->uploads();
+    tap_node(s->camera_button);
+    for (int i = 0; i < 45; ++i) frame();  // the capture and the popup's bounce, one after another
+    EXPECT_NE(s->phone_frame, nullptr);
+    EXPECT_EQ(canvas->uploads(), before) << "the popup's pictures were uploaded in the frames that first drew them";
+    engine::wait_for_png_writes();
+    d.reset();
+    d.set_canvas(nullptr);
+}

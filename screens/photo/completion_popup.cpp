@@ -6,6 +6,7 @@
 #include "app/screen_pictures.h"
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/texture.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ void CompletionPopup::name_pictures(ScreenPictures& names) {
 }
 
 void CompletionPopup::build(engine::Node* screen, int z) {
+    pictures_.clear();
+    for (const PopupButton& b : kPopupButtons) pictures_.push_back(engine::TextureCache::get().load(b.file));
+    pictures_.push_back(engine::TextureCache::get().load(kPhoneFrame));
     popup_layer = engine::Layer::create();
     screen->add_child(popup_layer, z);
     popup_layer->set_scale(0);

@@ -2,6 +2,8 @@
 // The completion popup of the photo view: the captured look in a phone frame over a dark shade,
 // with the menu, Facebook, video, Twitter and close buttons. It stands from the camera's tap (the
 // photo on its way) to Close: it pops in once the picture is taken and shrinks away at Close.
+#include <vector>
+
 #include "engine/button_menu.h"
 #include "engine/image_node.h"
 #include "engine/layer.h"
@@ -14,7 +16,9 @@ class CompletionPopup {
 public:
     // Its pictures, for the photo view that shows it.
     static void name_pictures(ScreenPictures& names);
-    // The popup's layer on `screen` at `z`, folded away until a picture is shown.
+    // The popup's layer on `screen` at `z`, folded away until a picture is shown. Its pictures are
+    // asked for now, so that the window uploads them in the view's quiet frames, not in the
+    // frames after the capture, which draw them first.
     void build(engine::Node* screen, int z);
     // The camera was tapped: the popup is on its way, and the view beneath takes no touches.
     void expect() { up_ = true; }
@@ -55,5 +59,6 @@ private:
     void remove_photo();
 
     engine::RefPtr<engine::RenderTarget> picture_;
+    std::vector<engine::TexturePtr> pictures_;
     bool up_ = false;
 };

@@ -77,9 +77,12 @@ void name_photo_pictures(ScreenPictures& names) {
     names.opens_with(kVideoAdsButtonFile);
     names.may_show_numbered(kBackgroundPattern, 1, kLastBackground);
     names.may_fire(kStarParticle);
+    // The popup's pictures are asked for as the view is built (the window uploads them before the
+    // first capture): the view opens with them.
     ScreenPictures popup;
     CompletionPopup::name_pictures(popup);
-    names.may_show_all_of(popup);
+    for (const std::string& file : popup.opening) names.opens_with(file);
+    for (const std::string& file : popup.playing) names.may_show(file);
 }
 
 engine::Scene* make_photo_scene() { return make_scene_with<photo_view_playarea>(kTraits.name); }
