@@ -26,6 +26,9 @@ import os from "node:os";
 import { backKey, launch, loadGame, openTab, root, savesSettled, serve, site, touch } from "./browser.mjs";
 
 const reps = Number(process.env.BENCH_REPS || 7);
+// BENCH_WEB_GOALS=first,frames,mobile,size runs only those parts (default: all of them).
+const parts = (process.env.BENCH_WEB_GOALS || "first,frames,mobile,size").split(",");
+const runs = (part) => parts.includes(part);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const load = () => os.loadavg()[0].toFixed(2);
 const goal = (name, measured, target, met) =>
@@ -69,94 +72,102 @@ const server = await serve();
 const chromium = await launch();
 try {
   // --- navigation to the first frame ---
-  const firsts = [];
-  for (let i = 0; i < reps; i++) {
-    const context = await chromium.browser.createBrowserContext();
-    const tab = await openTab(context);
-    await tab.page.goto(`${server.url}index.html`, { waitUntil: "load" });
-    await tab.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 60000 });
-    firsts.push(await tab.page.evaluate(() => window.glowupFirstFrameAt));
-    await context.close();
+  if (runs("first")) {
+    const firsts = [];
+    for (let i = 0; i < reps; i++) {
+      const context = await chromium.browser.createBrowserContext();
+      const tab = await openTab(context);
+      await tab.page.goto(`${server.url}index.html`, { waitUntil: "load" });
+      await tab.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 60000 });
+      firsts.push(await tab.page.evaluate(() => window.glowupFirstFrameAt));
+      await context.close();
   }
   console.log(`first frame after navigation, ms: ${firsts.map((t) => t.toFixed(0)).join(" ")}`);
   goal("web-first-frame", `${median(firsts).toFixed(0)} ms median of ${reps}`, "<= 1500 ms", median(firsts) <= 1500);
+  }
 
   // --- the worst frame by screen, the tour played in real time on a first visit ---
-  const context = await chromium.browser.createBrowserContext();
-  const tab = await openTab(context);
-  await loadGame(tab, server.url, "language=en&seed=1");
-  await tab.page.evaluate(() => Module.ccall("glowup_bench_frames", null, ["number"], [1]));
-  const tour = fs.readFileSync(path.join(root, "tests/web/scripts/tour.txt"), "utf8");
-  await playInRealTime(tab, tour);
-  await savesSettled(tab);  // the capture's save to the page's storage is part of the play
-  await sleep(500);
-  const report = await tab.page.evaluate(() => Module.ccall("glowup_bench_report", "string", [], []));
-  const rows = report.trim().split("\n").map((l) => {
-    const [name, frames, mean, max] = l.split(" ");
-    return { name, frames: Number(frames), mean: Number(mean), max: Number(max) };
-  });
-  for (const r of rows) console.log(`  ${r.name}: ${r.frames} frames, mean ${r.mean.toFixed(2)} ms, worst ${r.max.toFixed(2)} ms`);
-  const worst = rows.reduce((a, b) => (b.max > a.max ? b : a));
-  const photo = rows.find((r) => r.name === "photo_view_playarea");
-  const reached = rows.length;
-  goal("web-frame-worst", `${worst.max.toFixed(2)} ms on ${worst.name} (${reached} screens; capture screen ` +
-    `${photo ? photo.max.toFixed(2) + " ms" : "not reached"})`, "<= 16.7 ms, the worst frame of every screen",
-    worst.max <= 16.7 && photo !== undefined);
-  console.log(`beside web-frame-mean: ${rows.reduce((a, b) => (b.mean > a.mean ? b : a)).mean.toFixed(2)} ms on the busiest screen (load ${load()})`);
-  // The browser's own frames on that screen, rasterizing included (in real time, not stepped).
-  await tab.page.evaluate(() => Module.ccall("glowup_bench_frames", null, ["number"], [0]));
-  const interval = await tab.page.evaluate(() => new Promise((resolve) => {
-    const times = [];
-    const tick = (t) => {
-      times.push(t);
-      if (times.length < 121) requestAnimationFrame(tick);
-      else resolve((times.at(-1) - times[0]) / (times.length - 1));
-    };
-    requestAnimationFrame(tick);
-  }));
-  console.log(`browser frame interval on ${await tab.page.evaluate(() => Module.ccall("glowup_screen", "string", [], []))}` +
-    ` (software rasterizing, the game playing): ${interval.toFixed(2)} ms`);
-  await context.close();
+  if (runs("frames")) {
+    const context = await chromium.browser.createBrowserContext();
+    const tab = await openTab(context);
+    await loadGame(tab, server.url, "language=en&seed=1");
+    await tab.page.evaluate(() => Module.ccall("glowup_bench_frames", null, ["number"], [1]));
+    const tour = fs.readFileSync(path.join(root, "tests/web/scripts/tour.txt"), "utf8");
+    await playInRealTime(tab, tour);
+    await savesSettled(tab);  // the capture's save to the page's storage is part of the play
+    await sleep(500);
+    const report = await tab.page.evaluate(() => Module.ccall("glowup_bench_report", "string", [], []));
+    const rows = report.trim().split("\n").map((l) => {
+      const [name, frames, mean, max, pieces] = l.split(" ");
+      return { name, frames: Number(frames), mean: Number(mean), max: Number(max), pieces };
+    });
+    // Where the worst frame's time went: its pieces over 0.5 ms.
+    const big = (pieces) => pieces.split(",").filter((p) => Number(p.split("=")[1]) >= 0.5).join(" ") || "none over 0.5 ms";
+    for (const r of rows)
+      console.log(`  ${r.name}: ${r.frames} frames, mean ${r.mean.toFixed(2)} ms, worst ${r.max.toFixed(2)} ms (${big(r.pieces)})`);
+    const worst = rows.reduce((a, b) => (b.max > a.max ? b : a));
+    const photo = rows.find((r) => r.name === "photo_view_playarea");
+    const reached = rows.length;
+    goal("web-frame-worst", `${worst.max.toFixed(2)} ms on ${worst.name} (${reached} screens; capture screen ` +
+      `${photo ? photo.max.toFixed(2) + " ms" : "not reached"})`, "<= 16.7 ms, the worst frame of every screen",
+      worst.max <= 16.7 && photo !== undefined);
+    console.log(`beside web-frame-mean: ${rows.reduce((a, b) => (b.mean > a.mean ? b : a)).mean.toFixed(2)} ms on the busiest screen (load ${load()})`);
+    // The browser's own frames on that screen, rasterizing included (in real time, not stepped).
+    await tab.page.evaluate(() => Module.ccall("glowup_bench_frames", null, ["number"], [0]));
+    const interval = await tab.page.evaluate(() => new Promise((resolve) => {
+      const times = [];
+      const tick = (t) => {
+        times.push(t);
+        if (times.length < 121) requestAnimationFrame(tick);
+        else resolve((times.at(-1) - times[0]) / (times.length - 1));
+      };
+      requestAnimationFrame(tick);
+    }));
+    console.log(`browser frame interval on ${await tab.page.evaluate(() => Module.ccall("glowup_screen", "string", [], []))}` +
+      ` (software rasterizing, the game playing): ${interval.toFixed(2)} ms`);
+    await context.close();
+  }
 
   // --- at a mobile link, first visits ---
-  const mobileTab = async () => {
-    const ctx = await chromium.browser.createBrowserContext();
-    const t = await openTab(ctx);
-    await t.page.setCacheEnabled(false);  // a first visit: nothing from the browser's cache of an earlier load
-    await t.page.emulateNetworkConditions(kMobile);
-    t.context = ctx;
-    return t;
-  };
-  const screenNow = (t) => t.page.evaluate(() => (window.Module && Module.ccall && window.glowupReady ? Module.ccall("glowup_screen", "string", [], []) : ""));
-  const until = async (t, name, timeoutMs = 90000) => {
-    const start = performance.now();
-    while (performance.now() - start < timeoutMs) {
-      if ((await screenNow(t)) === name) return performance.now();
-      await sleep(20);
-    }
-    return NaN;
-  };
-  const missing = (t) => t.record.console.filter((c) => c.text.startsWith("Cannot load image")).length;
-  // How long the game's change to `name` waited for its art, by its own log line (game time); 0 when
-  // it did not wait.
-  const waited = (t, name) => {
-    const line = t.record.console.map((c) => c.text).find((l) => l.startsWith(`art: ${name} waited `));
-    return line ? Number(line.split(" ")[3]) : 0;
-  };
-  const mobileFirsts = [], menuWaits = [];
-  for (let i = 0; i < mobileReps; i++) {
-    const t = await mobileTab();
-    const navigated = performance.now();
-    await t.page.goto(`${server.url}index.html?language=en&seed=1`, { waitUntil: "domcontentloaded" });
-    await t.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 120000, polling: 20 });
-    const first = await t.page.evaluate(() => window.glowupFirstFrameAt);
-    mobileFirsts.push(first);
-    const firstAt = navigated + first;
-    const menuAt = await until(t, "HelloWorld");
-    await sleep(200);
-    menuWaits.push(waited(t, "HelloWorld") + (missing(t) ? Infinity : 0));
-    console.log(`  menu on screen ${((menuAt - firstAt) / 1000).toFixed(2)} s after the first frame, by polling (load ${load()})`);
-    await t.context.close();
+  if (runs("mobile")) {
+    const mobileTab = async () => {
+      const ctx = await chromium.browser.createBrowserContext();
+      const t = await openTab(ctx);
+      await t.page.setCacheEnabled(false);  // a first visit: nothing from the browser's cache of an earlier load
+      await t.page.emulateNetworkConditions(kMobile);
+      t.context = ctx;
+      return t;
+    };
+    const screenNow = (t) => t.page.evaluate(() => (window.Module && Module.ccall && window.glowupReady ? Module.ccall("glowup_screen", "string", [], []) : ""));
+    const until = async (t, name, timeoutMs = 90000) => {
+      const start = performance.now();
+      while (performance.now() - start < timeoutMs) {
+        if ((await screenNow(t)) === name) return performance.now();
+        await sleep(20);
+      }
+      return NaN;
+    };
+    const missing = (t) => t.record.console.filter((c) => c.text.startsWith("Cannot load image")).length;
+    // How long the game's change to `name` waited for its art, by its own log line (game time); 0 when
+    // it did not wait.
+    const waited = (t, name) => {
+      const line = t.record.console.map((c) => c.text).find((l) => l.startsWith(`art: ${name} waited `));
+      return line ? Number(line.split(" ")[3]) : 0;
+    };
+    const mobileFirsts = [], menuWaits = [];
+    for (let i = 0; i < mobileReps; i++) {
+      const t = await mobileTab();
+      const navigated = performance.now();
+      await t.page.goto(`${server.url}index.html?language=en&seed=1`, { waitUntil: "domcontentloaded" });
+      await t.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 120000, polling: 20 });
+      const first = await t.page.evaluate(() => window.glowupFirstFrameAt);
+      mobileFirsts.push(first);
+      const firstAt = navigated + first;
+      const menuAt = await until(t, "HelloWorld");
+      await sleep(200);
+      menuWaits.push(waited(t, "HelloWorld") + (missing(t) ? Infinity : 0));
+      console.log(`  menu on screen ${((menuAt - firstAt) / 1000).toFixed(2)} s after the first frame, by polling (load ${load()})`);
+      await t.context.close();
   }
   console.log(`mobile first frame after navigation, ms: ${mobileFirsts.map((x) => x.toFixed(0)).join(" ")}`);
   goal("web-mobile-first-frame", `${median(mobileFirsts).toFixed(0)} ms median of ${mobileReps} at 1.6 Mbit/s, 150 ms`, "<= 5000 ms",
@@ -189,23 +200,26 @@ try {
   goal("web-mobile-activities", `worst ${worstStraight.wait.toFixed(2)} s on ${worstStraight.name}, ` +
     `${straight.reduce((n, x) => n + x.missing, 0)} pictures missing`, "no picture missing, no wait over 1 s",
     worstStraight.wait <= 1 && straight.every((x) => x.missing === 0));
+  }
 
   // --- download size ---
-  const art = JSON.parse(fs.readFileSync(path.join(site, "glowup_art.js"), "utf8").replace(/^[^=]*=/s, "").trim().replace(/;$/, ""));
-  const firstFiles = ["index.html", "glowup_host.js", "glowup_storage.js", "glowup_art.js", "glowup_stream.js", "glowup_page.js",
-    "glowup.js", "glowup.wasm", art.parts[0].file];
-  const sized = (f) => {
-    const bytes = fs.readFileSync(path.join(site, f));
-    return { f, size: bytes.length, gz: zlib.gzipSync(bytes, { level: 9 }).length };
-  };
-  const kb = (n) => `${(n / 1024).toFixed(0)} kB`;
-  const first = firstFiles.map(sized), rest = art.parts.slice(1).map((p) => sized(p.file));
-  for (const p of [...first, ...rest]) console.log(`  ${p.f}: ${kb(p.size)} (gzip ${kb(p.gz)})`);
-  const sum = (xs, k) => xs.reduce((s, p) => s + p[k], 0);
-  const of = (f) => first.find((p) => p.f === f);
-  goal("web-download-size", `first ${kb(sum(first, "size"))} (wasm ${kb(of("glowup.wasm").size)}, js ${kb(of("glowup.js").size)}, ` +
-    `art ${kb(of(art.parts[0].file).size)}; gzip ${kb(sum(first, "gz"))}), all ${kb(sum(first, "size") + sum(rest, "size"))} ` +
-    `(gzip ${kb(sum(first, "gz") + sum(rest, "gz"))}) in ${art.parts.length} parts of art`, "reported", true);
+  if (runs("size")) {
+    const art = JSON.parse(fs.readFileSync(path.join(site, "glowup_art.js"), "utf8").replace(/^[^=]*=/s, "").trim().replace(/;$/, ""));
+    const firstFiles = ["index.html", "glowup_host.js", "glowup_storage.js", "glowup_art.js", "glowup_stream.js", "glowup_page.js",
+      "glowup.js", "glowup.wasm", art.parts[0].file];
+    const sized = (f) => {
+      const bytes = fs.readFileSync(path.join(site, f));
+      return { f, size: bytes.length, gz: zlib.gzipSync(bytes, { level: 9 }).length };
+    };
+    const kb = (n) => `${(n / 1024).toFixed(0)} kB`;
+    const first = firstFiles.map(sized), rest = art.parts.slice(1).map((p) => sized(p.file));
+    for (const p of [...first, ...rest]) console.log(`  ${p.f}: ${kb(p.size)} (gzip ${kb(p.gz)})`);
+    const sum = (xs, k) => xs.reduce((s, p) => s + p[k], 0);
+    const of = (f) => first.find((p) => p.f === f);
+    goal("web-download-size", `first ${kb(sum(first, "size"))} (wasm ${kb(of("glowup.wasm").size)}, js ${kb(of("glowup.js").size)}, ` +
+      `art ${kb(of(art.parts[0].file).size)}; gzip ${kb(sum(first, "gz"))}), all ${kb(sum(first, "size") + sum(rest, "size"))} ` +
+      `(gzip ${kb(sum(first, "gz") + sum(rest, "gz"))}) in ${art.parts.length} parts of art`, "reported", true);
+  }
 } finally {
   await chromium.close();
   server.stop();
