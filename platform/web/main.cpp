@@ -345,11 +345,6 @@ void browser_frame() {
         Page::Cost& c = page->cost_by_screen[screen_name()];
         ++c.frames;
         c.sum += spent;
-        if (spent > 10) {  // SCRATCH
-            std::string t;
-            for (int p = 0; p < Page::kPieces; ++p) if (page->pieces[p] > 0.5) t += std::string(Page::kPieceNames[p]) + "=" + std::to_string(page->pieces[p]) + " ";
-            engine::log("SCRATCH long frame %.1f ms on %s: %s", spent, screen_name().c_str(), t.c_str());
-        }
         if (spent > c.max) {
             c.max = spent;
             std::copy(std::begin(page->pieces), std::end(page->pieces), std::begin(c.worst_pieces));
@@ -462,10 +457,12 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (on) page->cost_by_screen.clear();
 }
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": the pictures the cache holds, how many of them
-// the canvas has a copy of, how many pictures wait to be written to the data folder, the most
-// pixels of pictures decoded ahead in one go between frames, and whether a capture waits to be
-// read back from the GPU (1) or not (0).
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD": the pictures the
+// cache holds, how many of them the canvas has a copy of, how many pictures wait to be written to
+// the data folder, the most pixels of pictures decoded ahead in one go between frames, whether a
+// capture waits to be read back from the GPU (1) or not (0), how many pictures a screen decoded
+// when it asked for them (nothing had decoded them ahead), and whether pictures waited to be
+// decoded ahead at the end of the last frame (1) or not (0).
 EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     if (refused("glowup_picture_stats", false)) return refusal();
     const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
@@ -474,7 +471,9 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     page->last_answer = std::to_string(held.size()) + " " + std::to_string(on_canvas) + " " +
                         std::to_string(engine::png_writes_waiting()) + " " +
                         std::to_string(engine::TextureCache::get().load_costs().largest_slice) + " " +
-                        (page->canvas->read_backs_waiting() ? "1" : "0");
+                        (page->canvas->read_backs_waiting() ? "1" : "0") + " " +
+                        std::to_string(engine::TextureCache::get().load_costs().decoded_on_call) + " " +
+                        (page->decoding_ahead ? "1" : "0");
     return page->last_answer.c_str();
 }
 
