@@ -12,6 +12,52 @@ namespace {
 // The page made the browser's sound context ahead (SDL's sound for the browser takes it from there).
 EM_JS(int, glowup_js_sound_made, (), { return Module.SDL2 && Module.SDL2.audioContext ? 1 : 0; });
 
+// The browser's decoder, on the file's bytes, off the page's thread: 1 when the decode began.
+EM_JS(int, glowup_js_effect_decode, (const char* file), {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context || typeof context.decodeAudioData !== "function") return 0;
+    const path = UTF8ToString(file);
+    let bytes;
+    try {
+        bytes = FS.readFile(path);
+    } catch (e) {
+        return 0;
+    }
+    const decoded = (Module.glowupEffects = Module.glowupEffects || {});
+    decoded[path] = { state: 0 };
+    const failed = () => { decoded[path] = { state: -1 }; };
+    try {
+        const copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+        const promise = context.decodeAudioData(copy, (buffer) => { decoded[path] = { state: 1, buffer: buffer }; }, failed);
+        if (promise && promise.catch) promise.catch(failed);
+    } catch (e) {
+        failed();
+    }
+    return 1;
+});
+// Its frames once decoded at `rate`; -1 while it decodes, -2 when it failed or came at another rate.
+EM_JS(int, glowup_js_effect_frames, (const char* file, int rate), {
+    const e = Module.glowupEffects && Module.glowupEffects[UTF8ToString(file)];
+    if (!e || e.state < 0) return -2;
+    if (e.state === 0) return -1;
+    return e.buffer.sampleRate === rate ? e.buffer.length : -2;
+});
+// `count` frames from `from` on, interleaved 16-bit in `channels` (a mono effect on every channel).
+EM_JS(void, glowup_js_effect_take, (const char* file, int16_t* out, int from, int count, int channels), {
+    const buffer = Module.glowupEffects[UTF8ToString(file)].buffer;
+    const sources = [];
+    for (let c = 0; c < channels; c++) sources.push(buffer.getChannelData(Math.min(c, buffer.numberOfChannels - 1)));
+    const base = out >> 1;
+    for (let i = 0; i < count; i++)
+        for (let c = 0; c < channels; c++) {
+            const v = sources[c][from + i];
+            HEAP16[base + i * channels + c] = Math.round((v < -1 ? -1 : v > 1 ? 1 : v) * 32767);
+        }
+});
+EM_JS(void, glowup_js_effect_forget, (const char* file), {
+    if (Module.glowupEffects) delete Module.glowupEffects[UTF8ToString(file)];
+});
+
 }  // namespace
 
 void DeferredAudio::open() {
@@ -61,9 +107,56 @@ bool DeferredAudio::prepare_some() {
         std::sort(to_load_.rbegin(), to_load_.rend());
     }
     if (to_load_.empty()) return false;
-    real_->load_effect(to_load_.back());
-    to_load_.pop_back();
+    const std::string name = to_load_.back();
+    const std::string path = asset_dir_ + "/" + name;
+    if (!decoding_) {
+        // The browser decodes it at the rate the sound plays at; a back-end that takes no samples
+        // loads it whole.
+        if (!real_->effect_format(rate_, channels_) || channels_ <= 0 || !glowup_js_effect_decode(path.c_str())) {
+            load_whole(name);
+            return !to_load_.empty();
+        }
+        decoding_ = true;
+        frames_ = -1;
+        samples_.clear();
+        return true;
+    }
+    if (frames_ < 0) {
+        frames_ = glowup_js_effect_frames(path.c_str(), rate_);
+        if (frames_ == -1) return true;  // still decoding
+        if (frames_ < 0) {
+            decoding_ = false;
+            glowup_js_effect_forget(path.c_str());
+            load_whole(name);
+            return !to_load_.empty();
+        }
+        samples_.reserve(size_t(frames_) * size_t(channels_));
+        return true;
+    }
+    const int from = int(samples_.size() / size_t(channels_));
+    if (from < frames_) {
+        const int count = std::min(kSliceFrames, frames_ - from);
+        samples_.resize(samples_.size() + size_t(count) * size_t(channels_));
+        glowup_js_effect_take(path.c_str(), samples_.data() + size_t(from) * size_t(channels_), from, count, channels_);
+        loads_.largest_slice = std::max(loads_.largest_slice, count * channels_);
+        return true;
+    }
+    decoding_ = false;
+    glowup_js_effect_forget(path.c_str());
+    if (real_->add_effect(name, samples_)) {
+        ++loads_.in_slices;
+        to_load_.pop_back();
+    } else {
+        load_whole(name);
+    }
+    std::vector<int16_t>().swap(samples_);
     return !to_load_.empty();
+}
+
+void DeferredAudio::load_whole(const std::string& name) {
+    real_->load_effect(name);
+    ++loads_.whole;
+    to_load_.pop_back();
 }
 
 void DeferredAudio::play_music(const std::string& file, bool loop) {

@@ -7,7 +7,10 @@
 // woken by that gesture: made in the touch's frame, it would hold that frame up while the browser
 // opens its sound device. Between frames (prepare_some) the real sound is opened ahead on that
 // held context, silent, and the effects are loaded one by one, so that neither the first touch nor
-// the first play of an effect loads anything.
+// the first play of an effect loads anything. An effect is decoded by the browser's own sound
+// decoder, off the page's thread, straight to the sound's rate; its samples are then taken over a
+// slice at a time, so that no frame decodes or converts a whole effect (where the browser cannot
+// decode it, the mixer loads it, in one go).
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +25,18 @@ public:
     void gesture();
     bool opened() const { return real_ != nullptr; }
     // Between frames: opens the real sound ahead (only on a context the page made: making one would
-    // hold the frame up), then loads the next effect of the art folder (the music aside). One piece
-    // of work per call; false once nothing is left to do.
+    // hold the frame up), then loads the effects of the art folder (the music aside), one piece of
+    // work per call: an effect's decode begun, kSliceFrames of its samples taken over, or it handed
+    // to the mixer. False once nothing is left to do.
     bool prepare_some();
+    // How the effects were loaded ahead: in slices of samples decoded by the browser, or whole by
+    // the mixer, and the most samples (frames of all channels) one call took over.
+    struct Loads {
+        int in_slices = 0, whole = 0;
+        int largest_slice = 0;
+    };
+    const Loads& loads() const { return loads_; }
+    static constexpr int kSliceFrames = 8192;
     // A file of the art that came after the folder was listed (a page streaming its art): an effect
     // is loaded ahead too. True when there is new work for prepare_some.
     bool file_arrived(const std::string& name);
@@ -49,6 +61,12 @@ private:
     bool heard_ = false;                   // the first gesture came: the calls go to real_
     bool listed_ = false;
     std::vector<std::string> to_load_;     // effects not loaded ahead yet, the last first
+    // The effect being decoded by the browser (to_load_'s last): its samples taken over so far.
+    bool decoding_ = false;
+    int frames_ = -1, rate_ = 0, channels_ = 0;
+    std::vector<int16_t> samples_;
+    Loads loads_;
+    void load_whole(const std::string& name);
     std::string music_;
     bool loop_ = false, paused_ = false;
     float music_volume_ = 1.0f, effects_volume_ = 1.0f;

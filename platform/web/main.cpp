@@ -477,6 +477,15 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     return page->last_answer.c_str();
 }
 
+// "IN_SLICES WHOLE LARGEST_SLICE": the effects loaded ahead from samples the browser decoded, a slice
+// at a time, those the mixer loaded whole, and the most samples one slice took over.
+EMSCRIPTEN_KEEPALIVE const char* glowup_sound_stats() {
+    if (refused("glowup_sound_stats", false)) return refusal();
+    const DeferredAudio::Loads& l = page->audio->loads();
+    page->last_answer = std::to_string(l.in_slices) + " " + std::to_string(l.whole) + " " + std::to_string(l.largest_slice);
+    return page->last_answer.c_str();
+}
+
 // "SCREEN FRAMES MEAN_MS MAX_MS PIECES" lines, one per screen, of the frames since
 // glowup_bench_frames(1); PIECES is where the worst frame's time went, "name=ms,name=ms...".
 EMSCRIPTEN_KEEPALIVE const char* glowup_bench_report() {
