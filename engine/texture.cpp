@@ -201,6 +201,9 @@ struct TextureCache::Impl {
     // file is in flight all the while; a screen that asks for it finishes it at once.
     struct Sliced;
     std::unique_ptr<Sliced> sliced;
+    // What the current call of decode_queued() did (only the thread without workers makes them).
+    uint64_t call_rows = 0;
+    bool call_scanned = false;
 
     Impl();
     // Last, so that it goes first: its workers finish before what they decode into goes.
@@ -210,6 +213,10 @@ struct TextureCache::Impl {
 struct TextureCache::Impl::Sliced {
     FileDecode fd;
     std::unique_ptr<SlicedPngDecode> png;  // null when the file was not to be decoded
+    // Its rows are all decoded: the picture (or its placeholder), kept by the next slice, which
+    // scans its outline, a step of its own.
+    bool decoded = false;
+    TexturePtr picture;
 };
 
 struct TextureCacheAccess {
@@ -286,7 +293,10 @@ struct TextureCacheAccess {
 
     // Keeps a picture decoded ahead (or forgets one refused or not there) and says it is done.
     static void keep(TextureCache::Impl& impl, const std::string& file, TexturePtr tex, size_t reservation, bool held) {
-        if (held) tex->find_silhouette();
+        if (held && !tex->silhouette()) {
+            tex->find_silhouette();
+            impl.call_scanned = true;
+        }
         std::lock_guard<std::mutex> lock(impl.mutex);
         if (held) impl.insert(file, std::move(tex), reservation);
         else impl.ahead.erase(file);
@@ -297,6 +307,18 @@ struct TextureCacheAccess {
     // Without workers: decodes on the picture under way between frames for up to `pixels`, first
     // taking the next file off the queue when none is under way; false when nothing is left.
     static bool decode_slice(TextureCache::Impl& impl, uint64_t pixels) {
+        // What this one call did: rows decoded, an outline scanned (a picture kept).
+        impl.call_rows = 0;
+        impl.call_scanned = false;
+        const bool more = decode_slice_once(impl, pixels);
+        if (impl.call_rows > 0 && impl.call_scanned) {
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            ++impl.costs.scans_with_rows;
+        }
+        return more;
+    }
+
+    static bool decode_slice_once(TextureCache::Impl& impl, uint64_t pixels) {
         if (!impl.sliced) {
             auto next = std::make_unique<TextureCache::Impl::Sliced>();
             if (!impl.decoding.take_next(next->fd.file)) return false;
@@ -310,19 +332,25 @@ struct TextureCacheAccess {
             impl.sliced = std::move(next);
         }
         TextureCache::Impl::Sliced& sliced = *impl.sliced;
+        if (sliced.decoded) {
+            std::unique_ptr<TextureCache::Impl::Sliced> done = std::move(impl.sliced);
+            keep(impl, done->fd.file, std::move(done->picture), done->fd.reservation, !done->fd.refused && !done->fd.absent);
+            return true;
+        }
         const uint64_t before = sliced.png ? sliced.png->pixels_done() : 0;
         const bool ended = !sliced.png || sliced.png->decode_some(pixels);
         const uint64_t slice = sliced.png ? sliced.png->pixels_done() - before : 0;
+        impl.call_rows = slice;
         if (pixels != UINT64_MAX) {  // a slice between frames, not the rest a screen asked for
             std::lock_guard<std::mutex> lock(impl.mutex);
             impl.costs.largest_slice = std::max(impl.costs.largest_slice, slice);
         }
         if (!ended) return true;
-        std::unique_ptr<TextureCache::Impl::Sliced> done = std::move(impl.sliced);
         DecodeReport report;
-        TexturePtr tex = done->png ? done->png->result(&report) : nullptr;
-        tex = conclude(impl, done->fd, std::move(tex), report);
-        keep(impl, done->fd.file, std::move(tex), done->fd.reservation, !done->fd.refused && !done->fd.absent);
+        TexturePtr tex = sliced.png ? sliced.png->result(&report) : nullptr;
+        sliced.picture = conclude(impl, sliced.fd, std::move(tex), report);
+        sliced.png.reset();
+        sliced.decoded = true;
         return true;
     }
 

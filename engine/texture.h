@@ -49,7 +49,8 @@ public:
     void arrived(const std::string& file);
     // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
     // queue: this decodes the next slice of them on the calling thread, kSlicePixels of one
-    // picture's rows (its last slice also finds its silhouette), so that a frame loop can stop
+    // picture's rows, or, once its rows are all there, keeps it and finds its silhouette (a step
+    // of its own: an outline scan costs as much as a few slices), so that a frame loop can stop
     // between any two. False when none is waiting.
     static constexpr uint64_t kSlicePixels = uint64_t(1) << 15;
     bool decode_queued();
@@ -108,6 +109,7 @@ public:
         uint64_t decoded_on_call = 0;
         uint64_t waited_for_worker = 0;
         uint64_t largest_slice = 0;  // the most pixels one call of decode_queued() decoded
+        uint64_t scans_with_rows = 0;  // calls of decode_queued() that decoded rows and scanned an outline
     };
     LoadCosts load_costs() const;
     // Sum of width*height*4 of the textures alive now (those let go and not freed yet included).

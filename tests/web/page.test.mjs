@@ -234,10 +234,11 @@ describe("the page's storage", () => {
   });
 });
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD": pictures in the
-// cache, those the canvas has a copy of, pictures waiting to be written, the most pixels decoded
-// ahead in one go, a capture waiting to be read back from the GPU, pictures a screen decoded when it
-// asked for them, pictures waiting to be decoded ahead at the last frame's end.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD SCANS_WITH_ROWS":
+// pictures in the cache, those the canvas has a copy of, pictures waiting to be written, the most
+// pixels decoded ahead in one go, a capture waiting to be read back from the GPU, pictures a screen
+// decoded when it asked for them, pictures waiting to be decoded ahead at the last frame's end,
+// slices between frames that decoded rows and scanned an outline too.
 const pictureStats = async (tab) =>
   (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
 
@@ -258,8 +259,10 @@ describe("the page's frames", () => {
     }
     // No picture was decoded in one go (the screen-sized ones are 786,432 pixels): a slice of rows
     // at a time, each within a few rows of 32,768 pixels, so a frame can stop between any two.
-    const [, , , largestSlice] = await pictureStats(tab);
+    const [, , , largestSlice, , , , scansWithRows] = await pictureStats(tab);
     assert.ok(largestSlice > 0 && largestSlice <= 32768 + 768 * 32, `${largestSlice} pixels decoded in one go`);
+    // A picture's outline is scanned in a step of its own, never with the last slice of its rows.
+    assert.equal(scansWithRows, 0, "slices that decoded rows and scanned an outline too");
     assert.deepEqual(pageErrors(tab), []);
     await tab.context.close();
   });
