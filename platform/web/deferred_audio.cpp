@@ -1,5 +1,6 @@
 #include "platform/web/deferred_audio.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -93,6 +94,11 @@ bool DeferredAudio::file_arrived(const std::string& name) {
 bool DeferredAudio::prepare_some() {
     if (!real_) {
         if (!glowup_js_sound_made()) return false;
+        // SDL's sound system first, the mixer on it in the next frame: each is a piece of its own.
+        if (!sound_system_) {
+            sound_system_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            if (sound_system_) return true;
+        }
         open();
         return true;
     }

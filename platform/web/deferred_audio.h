@@ -60,6 +60,7 @@ private:
     std::unique_ptr<engine::Audio> real_;  // opened ahead, or at the first gesture
     bool heard_ = false;                   // the first gesture came: the calls go to real_
     bool listed_ = false;
+    bool sound_system_ = false;            // SDL's sound started ahead, for the mixer to open on
     std::vector<std::string> to_load_;     // effects not loaded ahead yet, the last first
     // The effect being decoded by the browser (to_load_'s last): its samples taken over so far.
     bool decoding_ = false;

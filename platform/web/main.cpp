@@ -63,6 +63,7 @@ struct Page {
     bool drew_first = false;
     bool decoding_ahead = false;  // pictures waited to be decoded between frames, at the last look
     bool preparing_sound = false;  // the sound is opened and its effects loaded between frames
+    bool read_back = false;        // this frame read a capture back from the GPU
     std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
     bool mouse_down = false;
     std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
@@ -279,7 +280,7 @@ std::string screen_name();
 void run_frames(int n) {
     const double t0 = emscripten_get_now();
     // A capture drawn in an earlier frame, drawn by the GPU since: its pixels, for its file.
-    if (n > 0) page->canvas->read_back_waiting();
+    if (n > 0) page->read_back = page->canvas->read_back_waiting() > 0;
     page->piece_done(Page::ReadBack);
     for (int i = 0; i < n; ++i) {
         step_one_frame();
@@ -307,8 +308,10 @@ void between_frames(double start) {
     const auto left = [start] { return (kFrameWorkMs - (emscripten_get_now() - start)) / 1000; };
     if (left() > 0) let_go_and_upload_ahead(*page->canvas, left());
     page->piece_done(Page::LetGoAndUpload);
-    // A capture of this frame is read back at the start of the next: its writing begins then.
-    if (!page->canvas->read_backs_waiting()) engine::write_pngs_some(std::max(0.0, left()));
+    // A capture of this frame is read back at the start of the next, and its writing begins in the
+    // frame after that: a read-back waits for the GPU, which is as long as a frame's own work.
+    if (!page->canvas->read_backs_waiting() && !page->read_back) engine::write_pngs_some(std::max(0.0, left()));
+    page->read_back = false;
     page->piece_done(Page::CaptureRows);
     persist_if_saved();  // the picture whose last slice this was
     page->piece_done(Page::Save);
