@@ -26,10 +26,12 @@ EM_JS(int, glowup_js_effect_decode, (const char* file), {
     }
     const decoded = (Module.glowupEffects = Module.glowupEffects || {});
     decoded[path] = { state: 0 };
-    const failed = () => { decoded[path] = { state: -1 }; };
+    // An answer that comes after the game stopped waiting (forget) is dropped.
+    const answer = (entry) => { if (decoded[path]) decoded[path] = entry; };
+    const failed = () => answer({ state: -1 });
     try {
         const copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-        const promise = context.decodeAudioData(copy, (buffer) => { decoded[path] = { state: 1, buffer: buffer }; }, failed);
+        const promise = context.decodeAudioData(copy, (buffer) => answer({ state: 1, buffer: buffer }), failed);
         if (promise && promise.catch) promise.catch(failed);
     } catch (e) {
         failed();
@@ -123,13 +125,15 @@ bool DeferredAudio::prepare_some() {
             return !to_load_.empty();
         }
         decoding_ = true;
+        decode_began_ms_ = emscripten_get_now();
         frames_ = -1;
         samples_.clear();
         return true;
     }
     if (frames_ < 0) {
         frames_ = glowup_js_effect_frames(path.c_str(), rate_);
-        if (frames_ == -1) return true;  // still decoding
+        // Still decoding; a browser that never answers is not waited for long.
+        if (frames_ == -1 && emscripten_get_now() - decode_began_ms_ < kDecodeWaitMs) return true;
         if (frames_ < 0) {
             decoding_ = false;
             glowup_js_effect_forget(path.c_str());

@@ -37,6 +37,8 @@ public:
     };
     const Loads& loads() const { return loads_; }
     static constexpr int kSliceFrames = 8192;
+    // How long the browser's decoder is waited for before the mixer loads the effect itself.
+    static constexpr double kDecodeWaitMs = 5000;
     // A file of the art that came after the folder was listed (a page streaming its art): an effect
     // is loaded ahead too. True when there is new work for prepare_some.
     bool file_arrived(const std::string& name);
@@ -65,6 +67,7 @@ private:
     // The effect being decoded by the browser (to_load_'s last): its samples taken over so far.
     bool decoding_ = false;
     int frames_ = -1, rate_ = 0, channels_ = 0;
+    double decode_began_ms_ = 0;
     std::vector<int16_t> samples_;
     Loads loads_;
     void load_whole(const std::string& name);
