@@ -9,7 +9,9 @@
 //   drawing, and between frames the pictures let go, uploaded and decoded ahead, the captured
 //   picture's rows and its save to the page's storage), screen changes and the capture included;
 //   the browser's rasterizing (software here, there is no GPU) comes after and is reported apart,
-//   as the interval of the browser's own frames;
+//   as the interval of the browser's own frames; each screen's line says where its worst frame's
+//   time went, piece by piece (input, the read-back of a capture, steps, drawing, saving, and the
+//   work between frames: pictures let go and uploaded, the capture's rows, decoding ahead, sound);
 // - web-download-size: what a player downloads before the first frame (the page, its scripts, the
 //   wasm, the art's first part) and in all, plain and gzip-compressed;
 // - at a mobile link (1.6 Mbit/s down, 150 ms latency, throttled through the DevTools protocol),
@@ -81,9 +83,9 @@ try {
       await tab.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 60000 });
       firsts.push(await tab.page.evaluate(() => window.glowupFirstFrameAt));
       await context.close();
-  }
-  console.log(`first frame after navigation, ms: ${firsts.map((t) => t.toFixed(0)).join(" ")}`);
-  goal("web-first-frame", `${median(firsts).toFixed(0)} ms median of ${reps}`, "<= 1500 ms", median(firsts) <= 1500);
+    }
+    console.log(`first frame after navigation, ms: ${firsts.map((t) => t.toFixed(0)).join(" ")}`);
+    goal("web-first-frame", `${median(firsts).toFixed(0)} ms median of ${reps}`, "<= 1500 ms", median(firsts) <= 1500);
   }
 
   // --- the worst frame by screen, the tour played in real time on a first visit ---
@@ -101,8 +103,8 @@ try {
       const [name, frames, mean, max, pieces] = l.split(" ");
       return { name, frames: Number(frames), mean: Number(mean), max: Number(max), pieces };
     });
-    // Where the worst frame's time went: its pieces over 0.5 ms.
-    const big = (pieces) => pieces.split(",").filter((p) => Number(p.split("=")[1]) >= 0.5).join(" ") || "none over 0.5 ms";
+    // Where the worst frame's time went: its pieces of 0.5 ms or more.
+    const big = (pieces) => pieces.split(",").filter((p) => Number(p.split("=")[1]) >= 0.5).join(" ") || "none of 0.5 ms";
     for (const r of rows)
       console.log(`  ${r.name}: ${r.frames} frames, mean ${r.mean.toFixed(2)} ms, worst ${r.max.toFixed(2)} ms (${big(r.pieces)})`);
     const worst = rows.reduce((a, b) => (b.max > a.max ? b : a));
@@ -168,38 +170,38 @@ try {
       menuWaits.push(waited(t, "HelloWorld") + (missing(t) ? Infinity : 0));
       console.log(`  menu on screen ${((menuAt - firstAt) / 1000).toFixed(2)} s after the first frame, by polling (load ${load()})`);
       await t.context.close();
-  }
-  console.log(`mobile first frame after navigation, ms: ${mobileFirsts.map((x) => x.toFixed(0)).join(" ")}`);
-  goal("web-mobile-first-frame", `${median(mobileFirsts).toFixed(0)} ms median of ${mobileReps} at 1.6 Mbit/s, 150 ms`, "<= 5000 ms",
-    median(mobileFirsts) <= 5000);
-  goal("web-mobile-menu-ready", `${Math.max(...menuWaits).toFixed(2)} s waited for the menu's art after the loading screen's ten ` +
-    `seconds, worst of ${mobileReps} (${menuWaits.map((w) => w.toFixed(2)).join(" ")})`, "no wait, no picture missing",
-    Math.max(...menuWaits) === 0);
-  // A child who goes straight to each activity: play as soon as the menu is there, the level screen's
-  // next button as often as the activity's page needs (once its slide is over), the entry.
-  const activities = [["spa_screen_playarea", 0], ["Makeup_screen_playarea", 1], ["Dressup_playarea", 2], ["photo_view_playarea", 3]];
-  const straight = [];
-  for (const [name, nexts] of activities) {
-    const t = await mobileTab();
-    await t.page.goto(`${server.url}index.html?language=en&seed=1`, { waitUntil: "domcontentloaded" });
-    await until(t, "HelloWorld", 120000);
-    // The waits the game's own input pauses ask for (as in the tests' scripts), no more.
-    await playInRealTime(t, "wait 1.5\ntap 384 200\nwait 1.5");
-    for (let n = 0; n < nexts; n++) await playInRealTime(t, "tap 700 220\nwait 1");
-    await playInRealTime(t, "tap 384 500");
-    const tapped = performance.now();
-    const came = await until(t, name, 120000);
-    await sleep(1500);  // the activity's first pictures asked for
-    const wait = waited(t, name);
-    straight.push({ name, wait, missing: missing(t) });
-    console.log(`  straight to ${name}: waited ${wait.toFixed(2)} s for its art (on screen ${((came - tapped) / 1000).toFixed(2)} s ` +
-      `after the tap, by polling), ${missing(t)} pictures missing (load ${load()})`);
-    await t.context.close();
-  }
-  const worstStraight = straight.reduce((a, b) => (b.wait > a.wait ? b : a));
-  goal("web-mobile-activities", `worst ${worstStraight.wait.toFixed(2)} s on ${worstStraight.name}, ` +
-    `${straight.reduce((n, x) => n + x.missing, 0)} pictures missing`, "no picture missing, no wait over 1 s",
-    worstStraight.wait <= 1 && straight.every((x) => x.missing === 0));
+    }
+    console.log(`mobile first frame after navigation, ms: ${mobileFirsts.map((x) => x.toFixed(0)).join(" ")}`);
+    goal("web-mobile-first-frame", `${median(mobileFirsts).toFixed(0)} ms median of ${mobileReps} at 1.6 Mbit/s, 150 ms`, "<= 5000 ms",
+      median(mobileFirsts) <= 5000);
+    goal("web-mobile-menu-ready", `${Math.max(...menuWaits).toFixed(2)} s waited for the menu's art after the loading screen's ten ` +
+      `seconds, worst of ${mobileReps} (${menuWaits.map((w) => w.toFixed(2)).join(" ")})`, "no wait, no picture missing",
+      Math.max(...menuWaits) === 0);
+    // A child who goes straight to each activity: play as soon as the menu is there, the level screen's
+    // next button as often as the activity's page needs (once its slide is over), the entry.
+    const activities = [["spa_screen_playarea", 0], ["Makeup_screen_playarea", 1], ["Dressup_playarea", 2], ["photo_view_playarea", 3]];
+    const straight = [];
+    for (const [name, nexts] of activities) {
+      const t = await mobileTab();
+      await t.page.goto(`${server.url}index.html?language=en&seed=1`, { waitUntil: "domcontentloaded" });
+      await until(t, "HelloWorld", 120000);
+      // The waits the game's own input pauses ask for (as in the tests' scripts), no more.
+      await playInRealTime(t, "wait 1.5\ntap 384 200\nwait 1.5");
+      for (let n = 0; n < nexts; n++) await playInRealTime(t, "tap 700 220\nwait 1");
+      await playInRealTime(t, "tap 384 500");
+      const tapped = performance.now();
+      const came = await until(t, name, 120000);
+      await sleep(1500);  // the activity's first pictures asked for
+      const wait = waited(t, name);
+      straight.push({ name, wait, missing: missing(t) });
+      console.log(`  straight to ${name}: waited ${wait.toFixed(2)} s for its art (on screen ${((came - tapped) / 1000).toFixed(2)} s ` +
+        `after the tap, by polling), ${missing(t)} pictures missing (load ${load()})`);
+      await t.context.close();
+    }
+    const worstStraight = straight.reduce((a, b) => (b.wait > a.wait ? b : a));
+    goal("web-mobile-activities", `worst ${worstStraight.wait.toFixed(2)} s on ${worstStraight.name}, ` +
+      `${straight.reduce((n, x) => n + x.missing, 0)} pictures missing`, "no picture missing, no wait over 1 s",
+      worstStraight.wait <= 1 && straight.every((x) => x.missing === 0));
   }
 
   // --- download size ---
