@@ -104,7 +104,7 @@ try {
       return { name, frames: Number(frames), mean: Number(mean), max: Number(max), pieces };
     });
     // Where the worst frame's time went: its pieces of 0.5 ms or more.
-    const big = (pieces) => pieces.split(",").filter((p) => Number(p.split("=")[1]) >= 0.5).join(" ") || "none of 0.5 ms";
+    const big = (pieces) => (pieces || "").split(",").filter((p) => Number(p.split("=")[1]) >= 0.5).join(" ") || "none of 0.5 ms";
     for (const r of rows)
       console.log(`  ${r.name}: ${r.frames} frames, mean ${r.mean.toFixed(2)} ms, worst ${r.max.toFixed(2)} ms (${big(r.pieces)})`);
     const worst = rows.reduce((a, b) => (b.max > a.max ? b : a));
