@@ -7,7 +7,8 @@
 // woken by that gesture: made in the touch's frame, it would hold that frame up while the browser
 // opens its sound device. Between frames (prepare_some) the real sound is opened ahead on that
 // held context, silent, and the effects are loaded one by one, so that neither the first touch nor
-// the first play of an effect loads anything.
+// the first play of an effect loads anything. The music's file may come after the first gesture (a
+// page streaming its art brings the sounds after the pictures): the music then starts when it comes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ public:
     // of work per call; false once nothing is left to do.
     bool prepare_some();
     // A file of the art that came after the folder was listed (a page streaming its art): an effect
-    // is loaded ahead too. True when there is new work for prepare_some.
+    // is loaded ahead too, and the music the game asked for starts if it waited for its file. True
+    // when there is new work for prepare_some.
     bool file_arrived(const std::string& name);
 
     void play_music(const std::string& file, bool loop) override;
@@ -43,6 +45,7 @@ public:
 
 private:
     void open();
+    void start_music();
     bool is_effect(const std::string& name) const;
     std::string asset_dir_;
     std::unique_ptr<engine::Audio> real_;  // opened ahead, or at the first gesture
@@ -51,5 +54,6 @@ private:
     std::vector<std::string> to_load_;     // effects not loaded ahead yet, the last first
     std::string music_;
     bool loop_ = false, paused_ = false;
+    bool music_waits_ = false;             // heard, but its file is not in the art folder yet
     float music_volume_ = 1.0f, effects_volume_ = 1.0f;
 };

@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step, watchSoundReads } from "./browser.mjs";
+import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step, touch, watchSoundReads } from "./browser.mjs";
 
 let server, chromium;
 before(async () => {
@@ -64,9 +64,13 @@ async function holdParts(tab, held) {
 describe("the art, streamed", () => {
   test("the loading screen is drawn with the first part alone; the others come after it, in the order a child reaches their screens", async () => {
     const art = index();
-    assert.deepEqual(art.parts.slice(0, 3).map((p) => p.screen), ["Loading_Screen", "HelloWorld", "level_screen"]);
+    assert.deepEqual(art.parts.slice(0, 4).map((p) => p.screen), ["Loading_Screen", "Loading_Screen_sounds", "HelloWorld", "level_screen"]);
     assert.ok(art.parts[0].files.some(([f]) => f === "Loading_Background.png"));
     assert.ok(!art.parts[0].files.some(([f]) => f === "main_bg.png"), "the menu's pictures are not the loading screen's");
+    // Only pictures before the first frame: the loading screen's music comes right after it.
+    assert.deepEqual(art.parts[0].files.filter(([f]) => /\.(mp3|wav|ogg)$/.test(f)), []);
+    assert.deepEqual(art.parts[1].files.map(([f]) => f), ["Moonfest.mp3"]);
+    assert.deepEqual(art.screens.Loading_Screen, [0]);
     const tab = await freshTab();
     const hold = await holdParts(tab, (file) => file !== art.parts[0].file);
     await tab.page.goto(`${server.url}index.html?language=en`, { waitUntil: "load" });
@@ -77,6 +81,30 @@ describe("the art, streamed", () => {
     await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
     assert.deepEqual(await tab.page.evaluate(() => GlowupStream.arrivals), art.parts.map((_, i) => i));
     assert.deepEqual(hold.asked, art.parts.map((p) => p.file), "each part once, in order");
+    await tab.context.close();
+  });
+
+  test("the music asked for at start, its part late after the first touch, starts when the part comes", async () => {
+    const art = index();
+    const music = art.parts.findIndex((p) => p.files.some(([f]) => f === "Moonfest.mp3"));
+    assert.ok(music > 0, "the music comes after the first part");
+    const tab = await freshTab();
+    const hold = await holdParts(tab, (file) => file === art.parts[music].file);
+    await loadGame(tab, server.url, "language=en&seed=1", 60000, { wholeArt: false });
+    await watchSoundReads(tab);
+    // The child's first touch on the loading screen: the sound goes on, the music's file is not in.
+    await touch(tab, "start", 384, 700);
+    await new Promise((ok) => setTimeout(ok, 50));
+    await touch(tab, "end", 384, 700);
+    await tab.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 60000 });
+    const on = Date.now() + 10000;
+    while (!logLines(tab).includes("audio: sound on after the first touch") && Date.now() < on)
+      await new Promise((ok) => setTimeout(ok, 50));
+    assert.ok(logLines(tab).includes("audio: sound on after the first touch"));
+    assert.ok(!(await tab.page.evaluate((i) => GlowupStream.arrivals.includes(i), music)), "the music's part came before the touch");
+    await hold.release();
+    await tab.page.waitForFunction(() => window.soundsOpened.includes("/assets/Moonfest.mp3"), { timeout: 30000 });
+    assert.deepEqual(logLines(tab).filter((l) => l.startsWith("audio: no") || l.startsWith("audio: cannot")), []);
     await tab.context.close();
   });
 
@@ -186,3 +214,4 @@ describe("the art, streamed", () => {
     }
   });
 });
+
