@@ -6,8 +6,10 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step, touch, watchSoundReads } from "./browser.mjs";
 
 let server, chromium;
@@ -215,3 +217,51 @@ describe("the art, streamed", () => {
   });
 });
 
+// One GET of `file` with the Accept-Encoding `accept`, its body as sent (not decoded).
+const getRaw = (url, file, accept) => new Promise((resolve, reject) => {
+  http.get(`${url}${file}`, { headers: { "Accept-Encoding": accept } }, (res) => {
+    const chunks = [];
+    res.on("data", (c) => chunks.push(c));
+    res.on("end", () => resolve({ coding: res.headers["content-encoding"] || "identity", body: Buffer.concat(chunks) }));
+  }).on("error", reject);
+});
+const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, identity: (b) => b };
+
+describe("the download", () => {
+  test("the program, scripts and page go brotli-compressed where the browser takes it, gzip otherwise, never a copy that is not the file's", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-site-"));
+    fs.cpSync(site, dir, { recursive: true, preserveTimestamps: true });
+    // A script changed after its copy was written, and a copy that is not its file's (written later).
+    const later = new Date(Date.now() + 60000);
+    fs.appendFileSync(path.join(dir, "glowup_page.js"), "\n// the next version\n");
+    fs.writeFileSync(path.join(dir, "glowup_host.js.br"), zlib.brotliCompressSync(Buffer.from("not the host's script")));
+    fs.utimesSync(path.join(dir, "glowup_host.js.br"), later, later);
+    const own = await serve(dir);
+    try {
+      const cases = [
+        ["glowup.wasm", "gzip, deflate, br", "br"],
+        ["glowup.js", "gzip, deflate, br, zstd", "br"],
+        ["index.html", "br", "br"],
+        ["service_worker.js", "deflate, gzip;q=1.0, *;q=0.5", "br"],
+        ["glowup.wasm", "gzip, deflate", "gzip"],
+        ["glowup.wasm", "gzip, br;q=0", "gzip"],
+        ["glowup_page.js", "gzip, br", "gzip"],
+        ["glowup_host.js", "gzip, br", "gzip"],
+        ["glowup.wasm", "identity", "identity"],
+      ];
+      for (const [file, accept, coding] of cases) {
+        const got = await getRaw(own.url, file, accept);
+        assert.equal(got.coding, coding, `${file} for "${accept}"`);
+        assert.ok(decode[got.coding](got.body).equals(fs.readFileSync(path.join(dir, file))), `${file} for "${accept}" is not the file`);
+      }
+      // The program, the largest download before the first frame, is smaller than gzip makes it.
+      const br = await getRaw(own.url, "glowup.wasm", "br"), gz = await getRaw(own.url, "glowup.wasm", "gzip");
+      assert.ok(br.body.length < gz.body.length, `brotli ${br.body.length} bytes, gzip ${gz.body.length}`);
+      // The copies are the server's, not files of the site: the offline copy lists none of them.
+      assert.ok(!/\.br"/.test(fs.readFileSync(path.join(dir, "service_worker.js"), "utf8")));
+    } finally {
+      own.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
