@@ -119,10 +119,9 @@ cflags="-Os" build_inputs="$root/platform/web/freetype/ftmodule.h" build_cmake f
 # or offscreen drivers, no YUV pixel formats or run-length-encoded surfaces (the game makes neither:
 # its pictures are RGBA), and SDL's own character-set conversion (the few UTF encodings SDL needs)
 # instead of the C library's, whose tables for Asian character sets would come along. The page
-# draws with WebGL; where a browser has none it falls back on the software renderer, which stays.
-# SDL's surfaces copy and blend through its one general blitter rather than its specialised ones:
-# the same pixels for a plain copy (a text's conversion to RGBA, a read-back), a slower fallback.
-sdl_lean="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_N=0 -DSDL_HAVE_BLIT_N_RGB565=0 -DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_AUTO=0"
+# draws with WebGL; where a browser has none (Firefox headless among them) it falls back on the
+# software renderer, which stays with SDL's specialised blitters: without them it draws far slower.
+sdl_lean="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
 cflags="$cflags $sdl_lean" build_cmake SDL2 libsdl2 -DSDL_STATIC=ON -DSDL_SHARED=OFF \
     -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
     -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DISKAUDIO=OFF -DSDL_OFFSCREEN=OFF -DSDL_SYSTEM_ICONV=OFF
