@@ -75,11 +75,22 @@ void DeferredAudio::gesture() {
     if (!real_) open();
     real_->set_music_volume(music_volume_);
     real_->set_effects_volume(effects_volume_);
-    if (!music_.empty()) {
-        real_->play_music(music_, loop_);
-        if (paused_) real_->pause_music();
-    }
+    start_music();
     engine::log("audio: sound on after the first touch");
+}
+
+// The music the game asked for, once heard: now when its file is in, else when it comes.
+void DeferredAudio::start_music() {
+    music_waits_ = false;
+    if (music_.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(asset_dir_) / music_, ec)) {
+        music_waits_ = true;
+        engine::log("audio: %s starts when its file comes", music_.c_str());
+        return;
+    }
+    real_->play_music(music_, loop_);
+    if (paused_) real_->pause_music();
 }
 
 bool DeferredAudio::is_effect(const std::string& name) const {
@@ -88,6 +99,7 @@ bool DeferredAudio::is_effect(const std::string& name) const {
 }
 
 bool DeferredAudio::file_arrived(const std::string& name) {
+    if (music_waits_ && name == music_) start_music();
     if (!listed_ || !is_effect(name)) return false;  // a listing still to come finds it
     if (std::find(to_load_.begin(), to_load_.end(), name) == to_load_.end()) to_load_.insert(to_load_.begin(), name);
     return true;
@@ -173,7 +185,7 @@ void DeferredAudio::play_music(const std::string& file, bool loop) {
     music_ = file;
     loop_ = loop;
     paused_ = false;
-    if (heard_) real_->play_music(file, loop);
+    if (heard_) start_music();
 }
 
 void DeferredAudio::set_music_volume(float v) {

@@ -11,6 +11,8 @@
 // decoder, off the page's thread, straight to the sound's rate; its samples are then taken over a
 // slice at a time, so that no frame decodes or converts a whole effect (where the browser cannot
 // decode it, the mixer loads it, in one go).
+// The music's file may come after the first gesture (a page streaming its art brings the sounds
+// after the pictures): the music then starts when it comes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +42,8 @@ public:
     // How long the browser's decoder is waited for before the mixer loads the effect itself.
     static constexpr double kDecodeWaitMs = 5000;
     // A file of the art that came after the folder was listed (a page streaming its art): an effect
-    // is loaded ahead too. True when there is new work for prepare_some.
+    // is loaded ahead too, and the music the game asked for starts if it waited for its file. True
+    // when there is new work for prepare_some.
     bool file_arrived(const std::string& name);
 
     void play_music(const std::string& file, bool loop) override;
@@ -57,6 +60,7 @@ public:
 
 private:
     void open();
+    void start_music();
     bool is_effect(const std::string& name) const;
     std::string asset_dir_;
     std::unique_ptr<engine::Audio> real_;  // opened ahead, or at the first gesture
@@ -73,5 +77,6 @@ private:
     void load_whole(const std::string& name);
     std::string music_;
     bool loop_ = false, paused_ = false;
+    bool music_waits_ = false;             // heard, but its file is not in the art folder yet
     float music_volume_ = 1.0f, effects_volume_ = 1.0f;
 };

@@ -13,7 +13,7 @@
 //   time went, piece by piece (input, the read-back of a capture, steps, drawing, saving, and the
 //   work between frames: pictures let go and uploaded, the capture's rows, decoding ahead, sound);
 // - web-download-size: what a player downloads before the first frame (the page, its scripts, the
-//   wasm, the art's first part) and in all, plain and gzip-compressed;
+//   wasm, the art's first part) and in all, plain, gzip-compressed and as the server sends it;
 // - at a mobile link (1.6 Mbit/s down, 150 ms latency, throttled through the DevTools protocol),
 //   each load a first visit: web-mobile-first-frame, from navigation to the loading screen's first
 //   frame (median of several loads); web-mobile-menu-ready, how long the main menu waited for its
@@ -209,18 +209,24 @@ try {
     const art = JSON.parse(fs.readFileSync(path.join(site, "glowup_art.js"), "utf8").replace(/^[^=]*=/s, "").trim().replace(/;$/, ""));
     const firstFiles = ["index.html", "glowup_host.js", "glowup_storage.js", "glowup_art.js", "glowup_stream.js", "glowup_page.js",
       "glowup.js", "glowup.wasm", art.parts[0].file];
+    // As the server sends each file to a browser that takes brotli: the build's brotli copy where
+    // there is one, the art's parts as they are (compressed pictures and sounds).
     const sized = (f) => {
-      const bytes = fs.readFileSync(path.join(site, f));
-      return { f, size: bytes.length, gz: zlib.gzipSync(bytes, { level: 9 }).length };
+      const file = path.join(site, f);
+      const bytes = fs.readFileSync(file);
+      const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+      const sent = fs.existsSync(`${file}.br`) ? fs.statSync(`${file}.br`).size : /\.(wasm|js|html|webmanifest|json)$/.test(f) ? gz : bytes.length;
+      return { f, size: bytes.length, gz, sent };
     };
     const kb = (n) => `${(n / 1024).toFixed(0)} kB`;
     const first = firstFiles.map(sized), rest = art.parts.slice(1).map((p) => sized(p.file));
-    for (const p of [...first, ...rest]) console.log(`  ${p.f}: ${kb(p.size)} (gzip ${kb(p.gz)})`);
+    for (const p of [...first, ...rest]) console.log(`  ${p.f}: ${kb(p.size)} (gzip ${kb(p.gz)}, sent ${kb(p.sent)})`);
     const sum = (xs, k) => xs.reduce((s, p) => s + p[k], 0);
     const of = (f) => first.find((p) => p.f === f);
     goal("web-download-size", `first ${kb(sum(first, "size"))} (wasm ${kb(of("glowup.wasm").size)}, js ${kb(of("glowup.js").size)}, ` +
-      `art ${kb(of(art.parts[0].file).size)}; gzip ${kb(sum(first, "gz"))}), all ${kb(sum(first, "size") + sum(rest, "size"))} ` +
-      `(gzip ${kb(sum(first, "gz") + sum(rest, "gz"))}) in ${art.parts.length} parts of art`, "reported", true);
+      `art ${kb(of(art.parts[0].file).size)}; gzip ${kb(sum(first, "gz"))}; sent ${kb(sum(first, "sent"))}), ` +
+      `all ${kb(sum(first, "size") + sum(rest, "size"))} (gzip ${kb(sum(first, "gz") + sum(rest, "gz"))}; ` +
+      `sent ${kb(sum(first, "sent") + sum(rest, "sent"))}) in ${art.parts.length} parts of art`, "reported", true);
   }
 } finally {
   await chromium.close();
