@@ -142,6 +142,12 @@ int bare_window() {
             }
         }
         std::printf("bare-peak %zu\n", bench::peak_resident_bytes());
+#if defined(__GLIBC__)
+        const struct mallinfo2 mi = mallinfo2();
+        std::printf("bare-heap resident %.1f MiB; malloc heaps %.1f MiB (in use %.1f), mapped blocks %.1f MiB\n",
+                    bench::resident_bytes() / 1048576.0, mi.arena / 1048576.0, mi.uordblks / 1048576.0,
+                    mi.hblkhd / 1048576.0);
+#endif
     }
     std::fflush(stdout);
     _exit(0);
@@ -259,8 +265,13 @@ int main(int argc, char** argv) {
     // The bare window first, in a process of its own, so that the game's floor is measured on the
     // machine as it is now.
     size_t bare_peak = 0;
+    std::string bare_heap;
     if (play_mode)
-        for (const std::string& l : run_again(argv[0], "bare", "bare-peak ")) bare_peak = std::strtoull(l.c_str(), nullptr, 10);
+        for (const std::string& l : run_again(argv[0], "bare", "bare-")) {
+            if (l.rfind("peak ", 0) == 0) bare_peak = std::strtoull(l.c_str() + 5, nullptr, 10);
+            else if (l.rfind("heap ", 0) == 0) bare_heap = l.substr(5);
+        }
+    if (std::getenv("BENCH_MEMORY_BREAKDOWN") && !bare_heap.empty()) std::printf("memory breakdown of the bare window: %s", bare_heap.c_str());
     const std::string root = "/tmp/glowup_bench_window_" + std::to_string(getpid());
     std::filesystem::create_directories(root + "/data");
     SDL_Window* sdl_window = open_game_window();

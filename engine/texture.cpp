@@ -602,6 +602,7 @@ void TextureCache::screen_changed(const std::string& screen) {
 bool TextureCache::let_go_some(double seconds) {
     const auto start = std::chrono::steady_clock::now();
     bool freed = false;
+    size_t freed_bytes = 0;
     for (;;) {
         std::pair<std::string, TexturePtr> one;
         {
@@ -611,9 +612,12 @@ bool TextureCache::let_go_some(double seconds) {
             one = std::move(impl_->going.back());
             impl_->going.pop_back();
         }
+        freed_bytes += size_t(one.second->width()) * one.second->height() * 4;
         one.second.reset();  // its decoded pixels and its copies on the canvases go
         freed = true;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+        if (freed_bytes >= kLetGoEachCall &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+            break;
     }
     if (freed) give_back_freed_memory_soon();
     std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -91,8 +91,11 @@ public:
     // pictures `next` opens with are decoded ahead now, when decoding ahead has started.
     void heading_to(const std::string& next);
     // For a frame loop, between frames: frees pictures let go at a scene change for up to
-    // `seconds` (one at least, when there are any); true while some are left. Once a loop calls
-    // it, scene changes leave the freeing to it, and the new screen's first frame does none.
+    // `seconds`, and kLetGoEachCall bytes of them at least (one picture at least) however little
+    // time is left, so that a busy frame loop does not hold the last screen's pictures beside the
+    // new one's for long; true while some are left. Once a loop calls it, scene changes leave the
+    // freeing to it, and the new screen's first frame does none.
+    static constexpr size_t kLetGoEachCall = size_t(4) << 20;
     bool let_go_some(double seconds);
     // Drops everything (tests).
     void clear();
