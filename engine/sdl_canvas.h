@@ -99,6 +99,12 @@ public:
     // their bytes: what a frame that stutters on a new screen spends its time on.
     uint64_t uploads() const { return uploads_; }
     uint64_t uploaded_bytes() const { return uploaded_bytes_; }
+    // The copies this canvas holds now (of pictures alive or not yet found gone), and their bytes
+    // (width * height * 4 each).
+    struct Copies {
+        size_t count = 0, bytes = 0, of_gone = 0;
+    };
+    Copies copies() const;
 
     // For a front end with one thread (a page): from now on an offscreen picture is not read back
     // in the frame that draws it, where the read-back waits for the GPU to draw it first. It shows

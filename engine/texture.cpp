@@ -138,6 +138,7 @@ struct TextureCache::Impl {
     // Decoded or queued ahead, no screen has used them yet: the first to go when a screen needs room.
     std::unordered_set<std::string> ahead;
     bool decoding_ahead = false;
+    std::unordered_set<std::string> row_ahead;  // the items of the row the screen on stage opened last
     std::vector<std::string> folder;  // the asset folder's pictures, listed when decoding ahead starts
 
     // Makes room in the budget for `need` more bytes: first by freeing pictures let go, then, for
@@ -516,10 +517,55 @@ void TextureCache::may_follow(const std::string& screen, const std::string& next
 }
 
 void TextureCache::name_pictures(const std::string& screen, const std::vector<std::string>& opening,
-                                 const std::vector<std::string>& playing) {
+                                 const std::vector<std::string>& playing, const std::vector<std::string>& picked) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->policy.names(screen, KeepPolicy::Names(opening.begin(), opening.end()),
-                        KeepPolicy::Names(playing.begin(), playing.end()));
+                        KeepPolicy::Names(playing.begin(), playing.end()),
+                        KeepPolicy::Names(picked.begin(), picked.end()));
+}
+
+void TextureCache::decode_row_ahead(const std::vector<std::string>& files) {
+    std::vector<std::string> wanted;
+    std::vector<TexturePtr> leaving;  // freed once the lock is let go
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        Impl& impl = *impl_;
+        if (!impl.decoding_ahead) return;
+        const std::unordered_set<std::string> row(files.begin(), files.end());
+        // The last row's items that no screen asked for: off the queue, or out of the cache.
+        for (const auto& f : impl.row_ahead) {
+            if (row.count(f) || !impl.ahead.count(f)) continue;
+            if (impl.decoding.take(f)) {
+                impl.in_flight.erase(f);
+                impl.ahead.erase(f);
+                impl.done.notify_all();
+                continue;
+            }
+            auto it = impl.textures.find(f);
+            if (it == impl.textures.end() || it->second.use_count() != 1) continue;
+            impl.ahead.erase(f);
+            if (impl.let_go_between_frames) impl.going.emplace_back(f, std::move(it->second));
+            else leaving.push_back(std::move(it->second));
+            impl.textures.erase(it);
+        }
+        impl.row_ahead = row;
+        for (const auto& f : files) {
+            if (impl.textures.count(f) || impl.in_flight.count(f)) continue;
+            auto gone = std::find_if(impl.going.begin(), impl.going.end(), [&](const auto& g) { return g.first == f; });
+            if (gone != impl.going.end()) {  // let go, not freed yet: it stays after all
+                impl.textures[f] = std::move(gone->second);
+                impl.going.erase(gone);
+                continue;
+            }
+            wanted.push_back(f);
+        }
+        impl.ahead.insert(wanted.begin(), wanted.end());
+    }
+    if (!leaving.empty()) {
+        leaving.clear();
+        give_back_freed_memory_soon();
+    }
+    if (!wanted.empty()) start_decoding(wanted, false);
 }
 
 void TextureCache::heading_to(const std::string& next) {
@@ -553,6 +599,7 @@ void TextureCache::screen_changed(const std::string& screen) {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& impl = *impl_;
         impl.policy.screen_changed(screen);
+        impl.row_ahead.clear();
         impl.previous_stay_bytes = impl.stay.bytes;
         impl.stay = std::move(impl.building_stay);
         impl.building_stay = {};
@@ -583,6 +630,7 @@ void TextureCache::screen_changed(const std::string& screen) {
 bool TextureCache::let_go_some(double seconds) {
     const auto start = std::chrono::steady_clock::now();
     bool freed = false;
+    size_t freed_bytes = 0;
     for (;;) {
         std::pair<std::string, TexturePtr> one;
         {
@@ -592,9 +640,12 @@ bool TextureCache::let_go_some(double seconds) {
             one = std::move(impl_->going.back());
             impl_->going.pop_back();
         }
+        freed_bytes += size_t(one.second->width()) * one.second->height() * 4;
         one.second.reset();  // its decoded pixels and its copies on the canvases go
         freed = true;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+        if (freed_bytes >= kLetGoEachCall &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+            break;
     }
     if (freed) give_back_freed_memory_soon();
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -625,6 +676,7 @@ void TextureCache::clear() {
     impl_->policy.clear();
     impl_->folder.clear();
     impl_->ahead.clear();
+    impl_->row_ahead.clear();
     impl_->decoding_ahead = false;
     impl_->costs = {};
     impl_->stay = impl_->building_stay = {};
@@ -640,6 +692,12 @@ std::vector<TexturePtr> TextureCache::pictures() const {
         if (!tex->is_placeholder() && !(impl_->ahead.count(name) && impl_->policy.only_while_playing(name)))
             out.push_back(tex);
     return out;
+}
+
+bool TextureCache::holds(const std::string& file) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->textures.find(file);
+    return it != impl_->textures.end() && !it->second->is_placeholder();
 }
 
 uint64_t TextureCache::arrivals() const {
@@ -668,6 +726,24 @@ std::vector<std::string> TextureCache::unnamed_uses() const {
 TextureCache::ScreenPictureBytes TextureCache::screen_picture_bytes() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return {impl_->stay.bytes, impl_->largest_pair};
+}
+
+TextureCache::Held TextureCache::held() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Held h;
+    for (const auto& [name, tex] : impl_->textures) {
+        if (tex->is_placeholder()) continue;
+        const size_t bytes = size_t(tex->width()) * tex->height() * 4;
+        ++h.pictures;
+        if (!tex->holds_pixels()) {
+            h.pixels_released += bytes;
+            continue;
+        }
+        h.with_pixels += bytes;
+        if (impl_->ahead.count(name)) h.ahead_with_pixels += bytes;
+    }
+    for (const auto& [name, tex] : impl_->going) h.going += size_t(tex->width()) * tex->height() * 4;
+    return h;
 }
 
 void TextureCache::set_decoded_budget(size_t bytes) {
