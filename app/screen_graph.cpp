@@ -54,7 +54,7 @@ void name_the_screens_that_follow() {
     for (const NamedScreen& s : kNamedScreens) {
         ScreenPictures names;
         s.name(names);
-        cache.name_pictures(s.screen, names.opening, names.playing);
+        cache.name_pictures(s.screen, names.opening, names.playing, names.picked);
     }
 }
 

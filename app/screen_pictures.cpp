@@ -11,6 +11,10 @@ void ScreenPictures::may_show_numbered(const char* pattern, int first, int last)
     for (const std::string& f : numbered_series(pattern, first, last)) may_show(f);
 }
 
+void ScreenPictures::may_pick_numbered(const char* pattern, int first, int last) {
+    for (const std::string& f : numbered_series(pattern, first, last)) may_pick(f);
+}
+
 namespace {
 
 // The effect is read as the emitter reads it (and kept, so that the first one fired reads nothing).
@@ -34,4 +38,5 @@ void ScreenPictures::opens_with_effect(const std::string& effect_file) {
 void ScreenPictures::may_show_all_of(const ScreenPictures& other) {
     playing.insert(playing.end(), other.opening.begin(), other.opening.end());
     playing.insert(playing.end(), other.playing.begin(), other.playing.end());
+    picked.insert(picked.end(), other.picked.begin(), other.picked.end());
 }

@@ -24,6 +24,10 @@ public:
     void opens_with_numbered(const char* pattern, int first, int last);
     void may_show(const std::string& file) { playing.push_back(file); }
     void may_show_numbered(const char* pattern, int first, int last);
+    // An item the child may pick from a row the screen opens: decoded ahead when the row opens
+    // (engine::TextureCache::decode_row_ahead), not held for the screen.
+    void may_pick(const std::string& file) { picked.push_back(file); }
+    void may_pick_numbered(const char* pattern, int first, int last);
     // The picture a particle effect file draws, when it is a file of its own (not in the effect):
     // an effect the screen fires while it plays, or one it places as it opens.
     void may_fire(const std::string& effect_file);
@@ -31,7 +35,7 @@ public:
     // Everything `other` names (a panel or a popup the screen adds as it plays).
     void may_show_all_of(const ScreenPictures& other);
 
-    std::vector<std::string> opening, playing;
+    std::vector<std::string> opening, playing, picked;
 };
 
 // One screen by the name it takes the stage with, and how it names its pictures.

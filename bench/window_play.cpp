@@ -22,6 +22,7 @@
 // presents the frame (as the window's loop does after each step), and the time between two calls
 // is one frame as the player gets it.
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,9 +142,46 @@ int bare_window() {
             }
         }
         std::printf("bare-peak %zu\n", bench::peak_resident_bytes());
+#if defined(__GLIBC__)
+        const struct mallinfo2 mi = mallinfo2();
+        std::printf("bare-heap resident %.1f MiB; malloc heaps %.1f MiB (in use %.1f), mapped blocks %.1f MiB\n",
+                    bench::resident_bytes() / 1048576.0, mi.arena / 1048576.0, mi.uordblks / 1048576.0,
+                    mi.hblkhd / 1048576.0);
+#endif
     }
     std::fflush(stdout);
     _exit(0);
+}
+
+// Where the pictures' memory is now, for BENCH_MEMORY_BREAKDOWN=1: the cache's pictures (decoded
+// pixels in memory, let go once the renderer had its copy, let go and not freed yet), the window
+// canvas's GPU copies (process memory too on a software GL), the C library's heaps.
+std::string memory_breakdown(SdlCanvas& canvas) {
+    const double mib = 1048576.0;
+    const TextureCache::Held h = TextureCache::get().held();
+    const SdlCanvas::Copies c = canvas.copies();
+    std::string out = bench::fmt("resident %.1f MiB", bench::resident_bytes() / mib) + "; cache " +
+                      std::to_string(h.pictures) + " pictures: pixels held " + bench::fmt("%.1f", h.with_pixels / mib) +
+                      " MiB (decoded ahead, unasked " + bench::fmt("%.1f", h.ahead_with_pixels / mib) +
+                      "), pixels let go " + bench::fmt("%.1f", h.pixels_released / mib) + ", going " +
+                      bench::fmt("%.1f", h.going / mib) + "; GPU copies " + std::to_string(c.count) + " (" +
+                      std::to_string(c.of_gone) + " of pictures gone) " + bench::fmt("%.1f", c.bytes / mib) + " MiB";
+#if defined(__GLIBC__)
+    const struct mallinfo2 mi = mallinfo2();
+    int heaps = 0;
+    char* xml = nullptr;
+    size_t xml_size = 0;
+    if (FILE* f = open_memstream(&xml, &xml_size)) {
+        malloc_info(0, f);
+        std::fclose(f);
+        for (const char* p = xml; p && (p = std::strstr(p, "<heap nr=")); ++p) ++heaps;
+        std::free(xml);
+    }
+    out += "; malloc: " + std::to_string(heaps) + " heaps " + bench::fmt("%.1f", mi.arena / mib) + " MiB (in use " +
+           bench::fmt("%.1f", mi.uordblks / mib) + ", free " + bench::fmt("%.1f", mi.fordblks / mib) +
+           "), mapped blocks " + bench::fmt("%.1f", mi.hblkhd / mib) + " MiB";
+#endif
+    return out;
 }
 
 // Three goals: the capture frame, the file, and the run's first capture against the others.
@@ -227,8 +265,13 @@ int main(int argc, char** argv) {
     // The bare window first, in a process of its own, so that the game's floor is measured on the
     // machine as it is now.
     size_t bare_peak = 0;
+    std::string bare_heap;
     if (play_mode)
-        for (const std::string& l : run_again(argv[0], "bare", "bare-peak ")) bare_peak = std::strtoull(l.c_str(), nullptr, 10);
+        for (const std::string& l : run_again(argv[0], "bare", "bare-")) {
+            if (l.rfind("peak ", 0) == 0) bare_peak = std::strtoull(l.c_str() + 5, nullptr, 10);
+            else if (l.rfind("heap ", 0) == 0) bare_heap = l.substr(5);
+        }
+    if (std::getenv("BENCH_MEMORY_BREAKDOWN") && !bare_heap.empty()) std::printf("memory breakdown of the bare window: %s", bare_heap.c_str());
     const std::string root = "/tmp/glowup_bench_window_" + std::to_string(getpid());
     std::filesystem::create_directories(root + "/data");
     SDL_Window* sdl_window = open_game_window();
@@ -254,10 +297,21 @@ int main(int argc, char** argv) {
     Node* probe = Node::create();
     probe->retain();
     uint64_t uploads = 0, uploaded_bytes = 0, decoded = 0, waited = 0;
+    const bool breakdown = std::getenv("BENCH_MEMORY_BREAKDOWN") && *std::getenv("BENCH_MEMORY_BREAKDOWN") == '1';
+    std::string breakdown_at_peak, breakdown_at_monkey_peak, screen_at_monkey_peak;
+    size_t monkey_peak = 0;
     Director::get().scheduler().schedule_every_frame(probe, "bench probe", [&](float) {
         if (monkey) {
-            if (++monkey_frames % kMonkeyDrawEvery == 0) window.draw_and_present(bench::now_s());
-            else TextureCache::get().let_go_some(0.001);
+            if (++monkey_frames % kMonkeyDrawEvery == 0) {
+                window.draw_and_present(bench::now_s());
+                if (breakdown && bench::resident_bytes() > monkey_peak + (1u << 20)) {
+                    monkey_peak = bench::resident_bytes();
+                    breakdown_at_monkey_peak = memory_breakdown(window.canvas());
+                    screen_at_monkey_peak = screen_name();
+                }
+            } else {
+                TextureCache::get().let_go_some(0.001);
+            }
             return;
         }
         if (!measuring) return;
@@ -282,6 +336,7 @@ int main(int argc, char** argv) {
             peak_rss = rss;
             decoded_at_peak = TextureCache::get().decoded_bytes();
             screen_at_peak = screen_name();
+            if (breakdown) breakdown_at_peak = memory_breakdown(window.canvas());
             if (rss > mapped_at + (1u << 20)) {
                 peak_map = read_memory_map();
                 mapped_at = rss;
@@ -295,6 +350,10 @@ int main(int argc, char** argv) {
         RunnerHooks hooks;
         hooks.shot = [](const std::string&) { return true; };  // the player takes no screen pictures
         status = run_tour(root + "/pictures", hooks);
+        if (breakdown) {
+            std::printf("memory breakdown at the tour's peak (%s): %s\n", screen_at_peak.c_str(), breakdown_at_peak.c_str());
+            std::printf("memory breakdown at the tour's end: %s\n", memory_breakdown(window.canvas()).c_str());
+        }
     }
     // Then a child let loose on it, for the memory goal.
     MonkeyReport monkey_report;
@@ -308,6 +367,11 @@ int main(int argc, char** argv) {
         RunnerHooks hooks;
         monkey_report = run_monkey(kMonkeyEvents, 1, hooks);
         monkey = false;
+        if (breakdown) {
+            std::printf("memory breakdown at the monkey's peak (%s): %s\n", screen_at_monkey_peak.c_str(),
+                        breakdown_at_monkey_peak.c_str());
+            std::printf("memory breakdown at the monkey's end: %s\n", memory_breakdown(window.canvas()).c_str());
+        }
     }
 
     // The photo view, pictures taken one after another as a child does; the frames stepped, drawn

@@ -31,6 +31,12 @@ public:
     // Gets an effect ready ahead of its first play, so that playing it costs its frame no loading
     // (a front end with time to spare between frames). True when it is ready to play.
     virtual bool load_effect(const std::string& /*file*/) { return false; }
+    // An effect decoded elsewhere (a page's own sound decoder, off the frame loop), as interleaved
+    // 16-bit samples at the rate and channels that effect_format gives: ready to play from now on,
+    // unless the file was loaded already. False when the back-end takes no such samples.
+    virtual bool add_effect(const std::string& /*file*/, const std::vector<int16_t>& /*samples*/) { return false; }
+    // The sample rate and channels add_effect takes; false when it takes none.
+    virtual bool effect_format(int& /*rate*/, int& /*channels*/) const { return false; }
 };
 
 // One call made on the audio, as the recording back-end keeps it.

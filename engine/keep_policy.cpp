@@ -9,12 +9,19 @@ void KeepPolicy::may_follow(const std::string& screen, const std::string& next, 
     if (announced) announced_[screen].insert(next);
 }
 
-void KeepPolicy::names(const std::string& screen, const Names& opening, const Names& playing) {
+void KeepPolicy::names(const std::string& screen, const Names& opening, const Names& playing, const Names& picked) {
     Named& n = named_[screen];
     n.opening.insert(opening.begin(), opening.end());
     n.playing.insert(playing.begin(), playing.end());
+    n.picked.insert(picked.begin(), picked.end());
     opening_anywhere_.insert(opening.begin(), opening.end());
     playing_anywhere_.insert(playing.begin(), playing.end());
+    playing_anywhere_.insert(picked.begin(), picked.end());
+}
+
+bool KeepPolicy::only_picked(const std::string& screen, const std::string& file) const {
+    auto n = named_.find(screen);
+    return n != named_.end() && n->second.picked.count(file) && !n->second.opening.count(file);
 }
 
 bool KeepPolicy::only_while_playing(const std::string& file) const {
@@ -52,8 +59,11 @@ void KeepPolicy::screen_changed(const std::string& screen) {
 KeepPolicy::Names KeepPolicy::keep() const {
     Names keep;
     auto add = [&](const std::string& s, bool all_it_may_show) {
+        // An item picked on an earlier stay is decoded again when its row opens, not held for it.
         auto it = used_by_.find(s);
-        if (it != used_by_.end()) keep.insert(it->second.begin(), it->second.end());
+        if (it != used_by_.end())
+            for (const auto& f : it->second)
+                if (!only_picked(s, f)) keep.insert(f);
         auto n = named_.find(s);
         if (n == named_.end()) return;
         keep.insert(n->second.opening.begin(), n->second.opening.end());
@@ -95,7 +105,8 @@ std::vector<std::string> KeepPolicy::unnamed_uses() const {
         auto n = named_.find(screen);
         if (n == named_.end()) continue;
         for (const auto& f : files)
-            if (!n->second.opening.count(f) && !n->second.playing.count(f)) out.push_back(screen + ": " + f);
+            if (!n->second.opening.count(f) && !n->second.playing.count(f) && !n->second.picked.count(f))
+                out.push_back(screen + ": " + f);
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -19,9 +19,12 @@ public:
     // one comes only a moment after the screen says it is heading there (heading_to): it is not
     // held ahead before that.
     void may_follow(const std::string& screen, const std::string& next, bool announced = false);
-    // The game names the pictures `screen` shows as it opens and those it may show while it plays
-    // (items, popups, frames): a named screen is known before it has been on stage.
-    void names(const std::string& screen, const Names& opening, const Names& playing);
+    // The game names the pictures `screen` shows as it opens, those it may show while it plays
+    // (popups, frames) and those the child may pick from a row the screen opens (items): a named
+    // screen is known before it has been on stage. Picked pictures are not held for the screen:
+    // the screen has them decoded ahead when it opens their row, and they go with the stay that
+    // used them (unless the screen also opens with them).
+    void names(const std::string& screen, const Names& opening, const Names& playing, const Names& picked = {});
     // The screen on stage is about to leave for `next`: what `next` opens with is held from now
     // until the change.
     void heading_to(const std::string& next);
@@ -54,7 +57,7 @@ public:
     void clear();
 
     struct Named {
-        Names opening, playing;
+        Names opening, playing, picked;
     };
 
 private:
@@ -71,6 +74,8 @@ private:
     std::unordered_map<std::string, Names> announced_;            // followers that come only announced
     std::string heading_;                                         // where the screen on stage is going
     Names opening_anywhere_, playing_anywhere_;
+    // A picture `screen` names as picked from a row, and not one it opens with.
+    bool only_picked(const std::string& screen, const std::string& file) const;
     bool known(const std::string& screen) const { return seen_.count(screen) || named_.count(screen); }
 };
 

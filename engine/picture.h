@@ -34,6 +34,8 @@ public:
     const std::string& source() const { return source_; }
     // Drops the decoded copy of a picture read from a file: one copy of its pixels is enough.
     void release_pixels();
+    // The decoded pixels are in memory now (not let go, or read again since).
+    bool holds_pixels() const { return !rgba_->empty(); }
     // A picture drawn on a GPU whose pixels are read back later, off the frame that drew it:
     // `read` gives them (width * height * 4 bytes; anything else reads as transparent), once,
     // when they are first asked for. Until then the picture shows through the canvas's copy.

@@ -106,6 +106,33 @@ public:
     }
     bool load_effect(const std::string& file) override { return open_ && effect(file) != nullptr; }
 
+    bool effect_format(int& rate, int& channels) const override {
+        int freq = 0, ch = 0;
+        Uint16 format = 0;
+        if (!open_ || Mix_QuerySpec(&freq, &format, &ch) == 0 || format != AUDIO_S16SYS) return false;
+        rate = freq;
+        channels = ch;
+        return true;
+    }
+
+    bool add_effect(const std::string& file, const std::vector<int16_t>& samples) override {
+        int rate = 0, channels = 0;
+        if (!effect_format(rate, channels) || samples.empty() || samples.size() % size_t(channels) != 0) return false;
+        if (chunks_.count(file)) return chunks_[file] != nullptr;
+        const size_t bytes = samples.size() * sizeof(int16_t);
+        auto* buffer = static_cast<Uint8*>(SDL_malloc(bytes));
+        if (!buffer) return false;
+        SDL_memcpy(buffer, samples.data(), bytes);
+        Mix_Chunk* chunk = Mix_QuickLoad_RAW(buffer, Uint32(bytes));
+        if (!chunk) {
+            SDL_free(buffer);
+            return false;
+        }
+        chunk->allocated = 1;  // the chunk owns its samples: Mix_FreeChunk frees them
+        chunks_.emplace(file, chunk);
+        return true;
+    }
+
 private:
     std::string path(const std::string& file) const {
         return asset_dir_.empty() ? file : asset_dir_ + "/" + file;

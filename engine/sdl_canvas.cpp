@@ -305,6 +305,18 @@ int SdlCanvas::upload_ahead(uint64_t offered, const std::function<std::vector<Te
     return done;
 }
 
+SdlCanvas::Copies SdlCanvas::copies() const {
+    Copies c;
+    for (const auto& [picture, copy] : copies_) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(copy.texture, nullptr, nullptr, &w, &h);
+        ++c.count;
+        c.bytes += size_t(w) * size_t(h) * 4;
+        if (copy.picture.expired()) ++c.of_gone;
+    }
+    return c;
+}
+
 bool SdlCanvas::has_copy(const Texture& tex) const {
     auto found = copies_.find(&tex);
     return found != copies_.end() && found->second.picture.lock().get() == &tex;

@@ -101,6 +101,12 @@ public:
     // Frames put on the window so far (a headless canvas puts none).
     uint64_t presents() const { return presents_; }
     uint64_t uploaded_bytes() const { return uploaded_bytes_; }
+    // The copies this canvas holds now (of pictures alive or not yet found gone), and their bytes
+    // (width * height * 4 each).
+    struct Copies {
+        size_t count = 0, bytes = 0, of_gone = 0;
+    };
+    Copies copies() const;
 
     // For a front end with one thread (a page): from now on an offscreen picture is not read back
     // in the frame that draws it, where the read-back waits for the GPU to draw it first. It shows

@@ -138,6 +138,7 @@ struct TextureCache::Impl {
     // Decoded or queued ahead, no screen has used them yet: the first to go when a screen needs room.
     std::unordered_set<std::string> ahead;
     bool decoding_ahead = false;
+    std::unordered_set<std::string> row_ahead;  // the items of the row the screen on stage opened last
     std::vector<std::string> folder;  // the asset folder's pictures, listed when decoding ahead starts
 
     // Makes room in the budget for `need` more bytes: first by freeing pictures let go, then, for
@@ -201,6 +202,9 @@ struct TextureCache::Impl {
     // file is in flight all the while; a screen that asks for it finishes it at once.
     struct Sliced;
     std::unique_ptr<Sliced> sliced;
+    // What the current call of decode_queued() did (only the thread without workers makes them).
+    uint64_t call_rows = 0;
+    bool call_scanned = false;
 
     Impl();
     // Last, so that it goes first: its workers finish before what they decode into goes.
@@ -210,6 +214,10 @@ struct TextureCache::Impl {
 struct TextureCache::Impl::Sliced {
     FileDecode fd;
     std::unique_ptr<SlicedPngDecode> png;  // null when the file was not to be decoded
+    // Its rows are all decoded: the picture (or its placeholder), kept by the next slice, which
+    // scans its outline, a step of its own.
+    bool decoded = false;
+    TexturePtr picture;
 };
 
 struct TextureCacheAccess {
@@ -286,7 +294,10 @@ struct TextureCacheAccess {
 
     // Keeps a picture decoded ahead (or forgets one refused or not there) and says it is done.
     static void keep(TextureCache::Impl& impl, const std::string& file, TexturePtr tex, size_t reservation, bool held) {
-        if (held) tex->find_silhouette();
+        if (held && !tex->silhouette()) {
+            tex->find_silhouette();
+            impl.call_scanned = true;
+        }
         std::lock_guard<std::mutex> lock(impl.mutex);
         if (held) impl.insert(file, std::move(tex), reservation);
         else impl.ahead.erase(file);
@@ -297,6 +308,18 @@ struct TextureCacheAccess {
     // Without workers: decodes on the picture under way between frames for up to `pixels`, first
     // taking the next file off the queue when none is under way; false when nothing is left.
     static bool decode_slice(TextureCache::Impl& impl, uint64_t pixels) {
+        // What this one call did: rows decoded, an outline scanned (a picture kept).
+        impl.call_rows = 0;
+        impl.call_scanned = false;
+        const bool more = decode_slice_once(impl, pixels);
+        if (impl.call_rows > 0 && impl.call_scanned) {
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            ++impl.costs.scans_with_rows;
+        }
+        return more;
+    }
+
+    static bool decode_slice_once(TextureCache::Impl& impl, uint64_t pixels) {
         if (!impl.sliced) {
             auto next = std::make_unique<TextureCache::Impl::Sliced>();
             if (!impl.decoding.take_next(next->fd.file)) return false;
@@ -310,19 +333,25 @@ struct TextureCacheAccess {
             impl.sliced = std::move(next);
         }
         TextureCache::Impl::Sliced& sliced = *impl.sliced;
+        if (sliced.decoded) {
+            std::unique_ptr<TextureCache::Impl::Sliced> done = std::move(impl.sliced);
+            keep(impl, done->fd.file, std::move(done->picture), done->fd.reservation, !done->fd.refused && !done->fd.absent);
+            return true;
+        }
         const uint64_t before = sliced.png ? sliced.png->pixels_done() : 0;
         const bool ended = !sliced.png || sliced.png->decode_some(pixels);
         const uint64_t slice = sliced.png ? sliced.png->pixels_done() - before : 0;
+        impl.call_rows = slice;
         if (pixels != UINT64_MAX) {  // a slice between frames, not the rest a screen asked for
             std::lock_guard<std::mutex> lock(impl.mutex);
             impl.costs.largest_slice = std::max(impl.costs.largest_slice, slice);
         }
         if (!ended) return true;
-        std::unique_ptr<TextureCache::Impl::Sliced> done = std::move(impl.sliced);
         DecodeReport report;
-        TexturePtr tex = done->png ? done->png->result(&report) : nullptr;
-        tex = conclude(impl, done->fd, std::move(tex), report);
-        keep(impl, done->fd.file, std::move(tex), done->fd.reservation, !done->fd.refused && !done->fd.absent);
+        TexturePtr tex = sliced.png ? sliced.png->result(&report) : nullptr;
+        sliced.picture = conclude(impl, sliced.fd, std::move(tex), report);
+        sliced.png.reset();
+        sliced.decoded = true;
         return true;
     }
 
@@ -488,10 +517,55 @@ void TextureCache::may_follow(const std::string& screen, const std::string& next
 }
 
 void TextureCache::name_pictures(const std::string& screen, const std::vector<std::string>& opening,
-                                 const std::vector<std::string>& playing) {
+                                 const std::vector<std::string>& playing, const std::vector<std::string>& picked) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->policy.names(screen, KeepPolicy::Names(opening.begin(), opening.end()),
-                        KeepPolicy::Names(playing.begin(), playing.end()));
+                        KeepPolicy::Names(playing.begin(), playing.end()),
+                        KeepPolicy::Names(picked.begin(), picked.end()));
+}
+
+void TextureCache::decode_row_ahead(const std::vector<std::string>& files) {
+    std::vector<std::string> wanted;
+    std::vector<TexturePtr> leaving;  // freed once the lock is let go
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        Impl& impl = *impl_;
+        if (!impl.decoding_ahead) return;
+        const std::unordered_set<std::string> row(files.begin(), files.end());
+        // The last row's items that no screen asked for: off the queue, or out of the cache.
+        for (const auto& f : impl.row_ahead) {
+            if (row.count(f) || !impl.ahead.count(f)) continue;
+            if (impl.decoding.take(f)) {
+                impl.in_flight.erase(f);
+                impl.ahead.erase(f);
+                impl.done.notify_all();
+                continue;
+            }
+            auto it = impl.textures.find(f);
+            if (it == impl.textures.end() || it->second.use_count() != 1) continue;
+            impl.ahead.erase(f);
+            if (impl.let_go_between_frames) impl.going.emplace_back(f, std::move(it->second));
+            else leaving.push_back(std::move(it->second));
+            impl.textures.erase(it);
+        }
+        impl.row_ahead = row;
+        for (const auto& f : files) {
+            if (impl.textures.count(f) || impl.in_flight.count(f)) continue;
+            auto gone = std::find_if(impl.going.begin(), impl.going.end(), [&](const auto& g) { return g.first == f; });
+            if (gone != impl.going.end()) {  // let go, not freed yet: it stays after all
+                impl.textures[f] = std::move(gone->second);
+                impl.going.erase(gone);
+                continue;
+            }
+            wanted.push_back(f);
+        }
+        impl.ahead.insert(wanted.begin(), wanted.end());
+    }
+    if (!leaving.empty()) {
+        leaving.clear();
+        give_back_freed_memory_soon();
+    }
+    if (!wanted.empty()) start_decoding(wanted, false);
 }
 
 void TextureCache::heading_to(const std::string& next) {
@@ -525,6 +599,7 @@ void TextureCache::screen_changed(const std::string& screen) {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         Impl& impl = *impl_;
         impl.policy.screen_changed(screen);
+        impl.row_ahead.clear();
         impl.previous_stay_bytes = impl.stay.bytes;
         impl.stay = std::move(impl.building_stay);
         impl.building_stay = {};
@@ -555,6 +630,7 @@ void TextureCache::screen_changed(const std::string& screen) {
 bool TextureCache::let_go_some(double seconds) {
     const auto start = std::chrono::steady_clock::now();
     bool freed = false;
+    size_t freed_bytes = 0;
     for (;;) {
         std::pair<std::string, TexturePtr> one;
         {
@@ -564,9 +640,12 @@ bool TextureCache::let_go_some(double seconds) {
             one = std::move(impl_->going.back());
             impl_->going.pop_back();
         }
+        freed_bytes += size_t(one.second->width()) * one.second->height() * 4;
         one.second.reset();  // its decoded pixels and its copies on the canvases go
         freed = true;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+        if (freed_bytes >= kLetGoEachCall &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+            break;
     }
     if (freed) give_back_freed_memory_soon();
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -597,6 +676,7 @@ void TextureCache::clear() {
     impl_->policy.clear();
     impl_->folder.clear();
     impl_->ahead.clear();
+    impl_->row_ahead.clear();
     impl_->decoding_ahead = false;
     impl_->costs = {};
     impl_->stay = impl_->building_stay = {};
@@ -612,6 +692,12 @@ std::vector<TexturePtr> TextureCache::pictures() const {
         if (!tex->is_placeholder() && !(impl_->ahead.count(name) && impl_->policy.only_while_playing(name)))
             out.push_back(tex);
     return out;
+}
+
+bool TextureCache::holds(const std::string& file) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->textures.find(file);
+    return it != impl_->textures.end() && !it->second->is_placeholder();
 }
 
 uint64_t TextureCache::arrivals() const {
@@ -640,6 +726,24 @@ std::vector<std::string> TextureCache::unnamed_uses() const {
 TextureCache::ScreenPictureBytes TextureCache::screen_picture_bytes() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return {impl_->stay.bytes, impl_->largest_pair};
+}
+
+TextureCache::Held TextureCache::held() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Held h;
+    for (const auto& [name, tex] : impl_->textures) {
+        if (tex->is_placeholder()) continue;
+        const size_t bytes = size_t(tex->width()) * tex->height() * 4;
+        ++h.pictures;
+        if (!tex->holds_pixels()) {
+            h.pixels_released += bytes;
+            continue;
+        }
+        h.with_pixels += bytes;
+        if (impl_->ahead.count(name)) h.ahead_with_pixels += bytes;
+    }
+    for (const auto& [name, tex] : impl_->going) h.going += size_t(tex->width()) * tex->height() * 4;
+    return h;
 }
 
 void TextureCache::set_decoded_budget(size_t bytes) {

@@ -49,7 +49,8 @@ public:
     void arrived(const std::string& file);
     // Where the engine has no worker threads (engine/worker_threads.h), preloaded files wait in a
     // queue: this decodes the next slice of them on the calling thread, kSlicePixels of one
-    // picture's rows (its last slice also finds its silhouette), so that a frame loop can stop
+    // picture's rows, or, once its rows are all there, keeps it and finds its silhouette (a step
+    // of its own: an outline scan costs as much as a few slices), so that a frame loop can stop
     // between any two. False when none is waiting.
     static constexpr uint64_t kSlicePixels = uint64_t(1) << 15;
     bool decode_queued();
@@ -78,14 +79,24 @@ public:
     // The game names the pictures `screen` opens with and those it may show while it plays, so
     // that a first run holds and decodes ahead what the screens draw, as a later run does, and
     // nothing of the folder besides.
+    // Those the child picks from a row the screen opens (`picked`) are neither held nor decoded
+    // ahead for the screen: the screen asks for them when it opens their row (decode_row_ahead).
     void name_pictures(const std::string& screen, const std::vector<std::string>& opening,
-                       const std::vector<std::string>& playing);
+                       const std::vector<std::string>& playing, const std::vector<std::string>& picked = {});
+    // The screen on stage opened a row of items the child may pick from: their pictures are
+    // decoded ahead on the workers now (once decoding ahead has started), while the row slides in
+    // and before the child can tap one. Those decoded ahead for the row opened before, that the
+    // child did not pick, go.
+    void decode_row_ahead(const std::vector<std::string>& files);
     // The screen on stage leaves for `next` in a moment (a tap that opens it after a pause): the
     // pictures `next` opens with are decoded ahead now, when decoding ahead has started.
     void heading_to(const std::string& next);
     // For a frame loop, between frames: frees pictures let go at a scene change for up to
-    // `seconds` (one at least, when there are any); true while some are left. Once a loop calls
-    // it, scene changes leave the freeing to it, and the new screen's first frame does none.
+    // `seconds`, and kLetGoEachCall bytes of them at least (one picture at least) however little
+    // time is left, so that a busy frame loop does not hold the last screen's pictures beside the
+    // new one's for long; true while some are left. Once a loop calls it, scene changes leave the
+    // freeing to it, and the new screen's first frame does none.
+    static constexpr size_t kLetGoEachCall = size_t(4) << 20;
     bool let_go_some(double seconds);
     // Drops everything (tests).
     void clear();
@@ -99,6 +110,8 @@ public:
     // plays (an item not picked yet) are left out until a screen asks for one: each is a small
     // upload at its first draw, and the renderer holds no copy of the items no child picks.
     std::vector<TexturePtr> pictures() const;
+    // The cache holds the decoded picture of `file` (decoded ahead or asked for, not its placeholder).
+    bool holds(const std::string& file) const;
     // Counts the pictures that entered the cache: while it stands still, pictures() has nothing
     // new to offer a renderer that took everything.
     uint64_t arrivals() const;
@@ -108,6 +121,7 @@ public:
         uint64_t decoded_on_call = 0;
         uint64_t waited_for_worker = 0;
         uint64_t largest_slice = 0;  // the most pixels one call of decode_queued() decoded
+        uint64_t scans_with_rows = 0;  // calls of decode_queued() that decoded rows and scanned an outline
     };
     LoadCosts load_costs() const;
     // Sum of width*height*4 of the textures alive now (those let go and not freed yet included).
@@ -119,6 +133,14 @@ public:
         size_t current = 0, largest_pair = 0;
     };
     ScreenPictureBytes screen_picture_bytes() const;
+    // What the cache holds now, in bytes (width * height * 4): pictures whose decoded pixels are in
+    // memory, those whose pixels went once a renderer had its copy, those let go and not freed
+    // yet; of the first, those decoded ahead that no screen has asked for.
+    struct Held {
+        size_t with_pixels = 0, pixels_released = 0, going = 0, ahead_with_pixels = 0;
+        size_t pictures = 0;
+    };
+    Held held() const;
 
     // All the decoded pictures in the cache together stay within a budget of bytes (width *
     // height * 4 each, decodes under way included). A picture a screen asks for first makes room

@@ -59,11 +59,19 @@ void start_fetching_ahead() {
 }
 
 bool fetch_ahead_some(double seconds) {
-    const auto start = std::chrono::steady_clock::now();
-    do {
+    using clock = std::chrono::steady_clock;
+    const auto since = [](clock::time_point t) { return std::chrono::duration<double>(clock::now() - t).count(); };
+    // What one slice costs here: up at once to the dearest seen, down slowly. A slice that would
+    // end past `seconds` is left to the next frame.
+    static double slice_cost = 0;
+    const auto start = clock::now();
+    for (bool first = true;; first = false) {
+        if (!first && since(start) + slice_cost > seconds) return true;
+        const auto began = clock::now();
         if (!engine::TextureCache::get().decode_queued()) return false;
-    } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds);
-    return true;
+        const double took = since(began);
+        slice_cost = took > slice_cost ? took : slice_cost + (took - slice_cost) / 16;
+    }
 }
 
 double let_go_and_upload_ahead(engine::SdlCanvas& canvas, double seconds) {

@@ -54,8 +54,9 @@ void frame_presented();
 // decoded before it measures).
 void start_fetching_ahead();
 // Where there are no worker threads, decodes pictures waiting to be fetched ahead on the calling
-// thread for up to `seconds`, a slice of a picture's rows at a time (one slice at least); false
-// once none is waiting.
+// thread for up to `seconds`, a slice of a picture's rows at a time (one slice at least, and no
+// further slice that what slices cost here says would end past `seconds`); false once none is
+// waiting.
 bool fetch_ahead_some(double seconds);
 
 // What a real-time front end does with the time a frame leaves, `seconds` of it: frees the pictures

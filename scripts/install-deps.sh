@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb
   libsfml-dev
-  emscripten node-acorn nodejs chromium firefox-esr python3 dpkg-dev
+  emscripten node-acorn nodejs chromium firefox-esr python3 dpkg-dev brotli
   g++-aarch64-linux-gnu qemu-user-static
 )
 missing=()

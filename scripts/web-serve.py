@@ -9,24 +9,69 @@ import functools
 import gzip
 import http.server
 import os
+import subprocess
 import sys
 
-# Sent gzip-compressed to a browser that takes it, as a web server does: the program and the page's
+# Sent compressed to a browser that takes it, as a web server does: the program and the page's
 # scripts shrink to a third or less; the art's parts (pictures and sounds already compressed) go as
-# they are.
+# they are. Brotli where the build wrote a file's brotli copy (NAME.br, make_compressed.py) and it
+# decompresses to that file (checked once for each version of the two), gzip otherwise.
 COMPRESSED = (".wasm", ".js", ".html", ".webmanifest", ".json")
-_compressed = {}  # path -> (mtime, size, gzip bytes)
+_compressed = {}  # (path, coding) -> (versions of the file and its copy, compressed bytes or None)
 
 
-def compressed(path):
+def accepts(header, coding):
+    """Whether an Accept-Encoding header takes `coding` (named, or by "*", with a q-value above 0)."""
+    named = star = None
+    for item in (header or "").split(","):
+        token, _, params = item.strip().partition(";")
+        q = 1.0
+        for param in params.split(";"):
+            key, _, value = param.strip().partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    q = float(value)
+                except ValueError:
+                    q = 0.0
+        token = token.strip().lower()
+        if token == coding:
+            named = q
+        elif token == "*":
+            star = q
+    q = named if named is not None else star
+    return q is not None and q > 0
+
+
+def brotli_copy(path, data):
+    """The build's brotli copy of `path` when it decompresses to that file, else None."""
+    try:
+        with open(path + ".br", "rb") as f:
+            packed = f.read()
+        plain = subprocess.run(["brotli", "--decompress", "--stdout"], input=packed, capture_output=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return packed if plain == data else None
+
+
+def stamp(path):
     st = os.stat(path)
-    kept = _compressed.get(path)
-    if kept and kept[:2] == (st.st_mtime_ns, st.st_size):
-        return kept[2]
+    return (st.st_mtime_ns, st.st_size)
+
+
+def compressed(path, coding):
+    """`path` compressed with `coding` ("br" or "gzip"); None when there is no good brotli copy."""
+    try:
+        key = (stamp(path), stamp(path + ".br") if coding == "br" else None)
+    except OSError:
+        return None  # no brotli copy
+    kept = _compressed.get((path, coding))
+    if kept and kept[0] == key:
+        return kept[1]
     with open(path, "rb") as f:
-        data = gzip.compress(f.read(), compresslevel=9, mtime=0)
-    _compressed[path] = (st.st_mtime_ns, st.st_size, data)
-    return data
+        data = f.read()
+    body = brotli_copy(path, data) if coding == "br" else gzip.compress(data, compresslevel=9, mtime=0)
+    _compressed[(path, coding)] = (key, body)
+    return body
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -35,17 +80,21 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                              ".webmanifest": "application/manifest+json"})
 
     def send_head(self):
-        self.compress, self.body = False, None
+        self.coding, self.body = None, None
         path = self.translate_path(self.path)
-        if (self.command == "GET" and path.endswith(COMPRESSED) and os.path.isfile(path)
-                and "gzip" in self.headers.get("Accept-Encoding", "")):
-            self.compress = True
+        if self.command == "GET" and path.endswith(COMPRESSED) and os.path.isfile(path):
+            offered = self.headers.get("Accept-Encoding", "")
+            for coding in ("br", "gzip"):
+                if accepts(offered, coding):
+                    body = compressed(path, coding)
+                    if body is not None:
+                        self.coding, self.body = coding, body
+                        break
         return super().send_head()
 
     def send_header(self, keyword, value):
-        if getattr(self, "compress", False) and keyword.lower() == "content-length":
-            self.body = compressed(self.translate_path(self.path))
-            super().send_header("Content-Encoding", "gzip")
+        if getattr(self, "coding", None) and keyword.lower() == "content-length":
+            super().send_header("Content-Encoding", self.coding)
             super().send_header("Vary", "Accept-Encoding")
             value = str(len(self.body))
         super().send_header(keyword, value)

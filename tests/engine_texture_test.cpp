@@ -593,6 +593,30 @@ TEST_F(TextureFiles, PicturesLetGoWaitForTheFrameLoopThatFreesThemBetweenFrames)
     EXPECT_EQ(cache.decoded_bytes(), 0u);
 }
 
+// A frame loop with no time to spare still frees a few mebibytes of let-go pictures each time it
+// asks, not one picture a frame while the new screen's pictures come in beside them.
+TEST_F(TextureFiles, PicturesLetGoGoSeveralMebibytesAtATimeWhenNoTimeIsLeft) {
+    auto& cache = TextureCache::get();
+    constexpr int kSide = 512, kPictures = 6;  // a mebibyte each
+    constexpr size_t kEach = size_t(kSide) * kSide * 4;
+    const std::vector<uint8_t> png = encode_png(kSide, kSide, pattern(kSide, kSide).data());
+    cache.let_go_some(0);  // this loop frees between its frames
+    cache.scene_begins();
+    for (int i = 0; i < kPictures; ++i) {
+        write_bytes(dir_ / ("p" + std::to_string(i) + ".png"), png);
+        cache.load("p" + std::to_string(i) + ".png");
+    }
+    cache.screen_changed("dressing room");
+    cache.screen_changed("menu");
+    cache.screen_changed("levels");
+    ASSERT_EQ(cache.decoded_bytes(), kPictures * kEach);
+    const size_t floor_pictures = (TextureCache::kLetGoEachCall + kEach - 1) / kEach;
+    EXPECT_TRUE(cache.let_go_some(0));
+    EXPECT_EQ(cache.decoded_bytes(), (kPictures - floor_pictures) * kEach);
+    EXPECT_FALSE(cache.let_go_some(0));
+    EXPECT_EQ(cache.decoded_bytes(), 0u);
+}
+
 // ---- pictures written to files ----------------------------------------------------------------
 
 // Top rows red, bottom rows blue, a transparent hole and a half-transparent pixel.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen.h"
 #include "app/screen_graph.h"
 #include "engine/image_node.h"
 #include "engine/keep_policy.h"
@@ -41,11 +42,12 @@ struct PolicyStep {
     bool unknown;                         // a first visit, or a screen near is unseen
     const char* heads_to = nullptr;       // then the screen says it is leaving for this one
     std::vector<const char*> kept_then = {};
+    std::vector<const char*> plays = {};  // then pictures it uses while it plays (items picked)
 };
 
 struct NamedPictures {
     const char* screen;
-    std::vector<std::string> opening, playing;
+    std::vector<std::string> opening, playing, picked = {};
 };
 
 struct PolicyCase {
@@ -90,6 +92,18 @@ const PolicyCase kPolicyCases[] = {
      },
      {{"hub", "spa"}},
      {{"load", {"l"}, {}}, {"menu", {"m"}, {"t"}}, {"hub", {"h"}, {}}, {"spa", {"s"}, {"i"}}}},
+    // Items picked from a row are not held for the screen, on this stay or a later one; the one it
+    // opens wearing is.
+    {"PickedItemsAreNotHeld",
+     {{"hub", "shop"}, {"shop", "hub"}},
+     {
+         {"hub", {"h"}, {"h", "p", "x1"}, false},
+         {"shop", {"p", "x1"}, {"h", "p", "x1", "t"}, false, nullptr, {}, {"x2", "x3"}},
+         {"hub", {"h"}, {"h", "p", "x1"}, false},
+         {"shop", {"p", "x1"}, {"h", "p", "x1", "t"}, false},
+     },
+     {},
+     {{"hub", {"h"}, {}}, {"shop", {"p", "x1"}, {"t"}, {"x1", "x2", "x3"}}}},
 };
 
 class KeepPolicyTable : public ::testing::TestWithParam<PolicyCase> {};
@@ -99,7 +113,8 @@ TEST_P(KeepPolicyTable, KeepsTheScreensOwnTheWayBackAndWhatCanFollow) {
     for (const auto& [a, b] : GetParam().named) policy.may_follow(a, b);
     for (const auto& [a, b] : GetParam().announced) policy.may_follow(a, b, true);
     for (const NamedPictures& n : GetParam().pictures)
-        policy.names(n.screen, {n.opening.begin(), n.opening.end()}, {n.playing.begin(), n.playing.end()});
+        policy.names(n.screen, {n.opening.begin(), n.opening.end()}, {n.playing.begin(), n.playing.end()},
+                     {n.picked.begin(), n.picked.end()});
     auto kept_now = [&] {
         const KeepPolicy::Names keep = policy.keep();
         std::vector<std::string> kept(keep.begin(), keep.end());
@@ -123,6 +138,7 @@ TEST_P(KeepPolicyTable, KeepsTheScreensOwnTheWayBackAndWhatCanFollow) {
             policy.heading_to(step.heads_to);
             EXPECT_EQ(kept_now(), sorted(step.kept_then));
         }
+        for (const char* f : step.plays) policy.used(f);
     }
     EXPECT_TRUE(policy.unnamed_uses().empty());
     EXPECT_FALSE(policy.claimed("never used"));
@@ -262,13 +278,72 @@ TEST_P(OverBudgetPack, AFirstRunHoldsWhatTheScreensNameAndAnActivityArrivesInIts
     cache.wait_until_decoded();
     EXPECT_EQ(unused_in_cache(GetParam().prefix), std::vector<std::string>{});
     EXPECT_EQ(cache.unnamed_uses(), std::vector<std::string>{});
-    // An item not picked yet is decoded ahead but not offered to the renderer until it is drawn.
+    // An item is decoded ahead once its row opens, and not offered to the renderer until it is
+    // drawn.
     const std::string item = "makeupHair 1_Use.png";
+    EXPECT_FALSE(cache.holds(item)) << "an item is decoded before its row opens";
+    auto* makeup = dynamic_cast<Makeup_screen_playarea*>(running_screen());
+    ASSERT_NE(makeup, nullptr);
+    tap_node(makeup->comb_tool);
+    cache.wait_until_decoded();
+    EXPECT_TRUE(cache.holds(item));
     EXPECT_FALSE(in_cache(item));
     const uint64_t decoded_then = cache.load_costs().decoded_on_call;
     EXPECT_FALSE(cache.load(item)->is_placeholder());
     EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_then) << "the item was not decoded ahead";
     EXPECT_TRUE(in_cache(item));
+}
+
+size_t held_bytes() {
+    const engine::TextureCache::Held h = engine::TextureCache::get().held();
+    return h.with_pixels + h.pixels_released + h.going;
+}
+
+// The makeup holds none of its 80 items on entry; a row that opens decodes its ten while its
+// thumbnails slide in, and the next row that opens lets go of those the child did not pick.
+TEST_P(OverBudgetPack, AnActivityHoldsOnlyTheItemsOfTheRowTheChildOpened) {
+    auto& cache = engine::TextureCache::get();
+    open<Loading_Screen>();
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    open_and_settle<HelloWorld>();
+    open_and_settle<level_screen>();
+    auto* makeup = open_and_settle<Makeup_screen_playarea>();
+    ASSERT_NE(makeup, nullptr);
+    const std::vector<std::string> lens = numbered_series("Lence %d_Use.png", 1, 10);
+    const std::vector<std::string> shadow = numbered_series("Eye Shadow %d_Use.png", 1, 10);
+    // What the makeup opens wearing is on stage; the other items are not held.
+    auto held_of = [&](const std::vector<std::string>& files) {
+        std::vector<std::string> held;
+        for (const auto& f : files)
+            if (cache.holds(f)) held.push_back(f);
+        return held;
+    };
+    const std::vector<std::string> worn_lens = held_of(lens), worn_shadow = held_of(shadow);
+    EXPECT_LE(worn_lens.size(), 1u) << "the lens items are held before their row opens";
+    EXPECT_LE(worn_shadow.size(), 1u) << "the eye shadows are held before their row opens";
+    const size_t on_entry = held_bytes();
+    // The lens row opens: its ten come, the one the child picks stays.
+    tap_node(makeup->lens_tool);
+    cache.wait_until_decoded();
+    EXPECT_EQ(held_of(lens), lens);
+    const size_t with_lens = held_bytes();
+    EXPECT_GT(with_lens, on_entry);
+    engine::TexturePtr picked = cache.load(lens[1]);  // worn, as the screen's layer holds it
+    run_for(1.0);  // the input pause of the row's opening
+    tap_node(makeup->eye_shadow_tool);
+    cache.wait_until_decoded();
+    run_for(1.0);
+    EXPECT_EQ(held_of(shadow), shadow);
+    std::vector<std::string> lens_left = held_of(lens);
+    std::vector<std::string> expected_lens = worn_lens;
+    if (std::find(expected_lens.begin(), expected_lens.end(), lens[1]) == expected_lens.end()) expected_lens.push_back(lens[1]);
+    std::sort(lens_left.begin(), lens_left.end());
+    std::sort(expected_lens.begin(), expected_lens.end());
+    EXPECT_EQ(lens_left, expected_lens) << "the lens items not picked are held after the eye shadows' row opened";
+    std::cout << "[ figures  ] held on the makeup: " << on_entry / 1048576.0 << " MiB on entry, "
+              << with_lens / 1048576.0 << " MiB with the lens row open, " << held_bytes() / 1048576.0
+              << " MiB with the eye shadows' row\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, OverBudgetPack, ::testing::ValuesIn(kOverBudgetCases),

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #include "engine/file_reading.h"
+#include "engine/words.h"
 
 namespace {
 
@@ -90,10 +90,8 @@ ScriptParse parse_script(std::string_view source) {
             if (rest.empty()) return bad("'" + word + "' needs text");
             cmd.text = rest;
         } else {
-            std::istringstream in(rest);
-            std::string w;
             int n = 0;
-            while (in >> w) {
+            for (const std::string& w : engine::split_words(rest)) {
                 if (n >= spec->numbers) return bad("too many arguments for '" + word + "'");
                 if (!parse_number(w, cmd.v[n])) return bad("'" + w + "' is not a number");
                 ++n;

@@ -12,8 +12,10 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -59,8 +61,9 @@ struct Page {
     bool test = false;
     bool hidden = false;
     bool drew_first = false;
-    bool decoding_ahead = false;  // pictures wait to be decoded between frames
+    bool decoding_ahead = false;  // pictures waited to be decoded between frames, at the last look
     bool preparing_sound = false;  // the sound is opened and its effects loaded between frames
+    bool read_back = false;        // this frame read a capture back from the GPU
     std::map<SDL_FingerID, int> fingers;  // browser touch -> the game's touch id
     bool mouse_down = false;
     std::unique_ptr<ScriptLog> log;        // test mode: the lines the scripts' expect-log looks at
@@ -73,9 +76,22 @@ struct Page {
     // Benchmarks: each browser frame's whole time (input, steps, drawing, the work between frames)
     // by the screen it ended on.
     bool bench = false;
+    // Where a browser frame's time went, piece by piece, in ms: the worst frame of each screen keeps
+    // its own for the benchmark's report.
+    enum Piece { Input, ReadBack, Steps, Draw, Save, LetGoAndUpload, CaptureRows, DecodeAhead, Sound, kPieces };
+    static constexpr const char* kPieceNames[kPieces] = {"input", "read-back", "steps", "draw", "save",
+                                                         "upload", "capture-rows", "decode", "sound"};
+    double pieces[kPieces] = {};
+    double piece_mark = 0;
+    void piece_done(Piece p) {
+        const double now = emscripten_get_now();
+        pieces[p] += now - piece_mark;
+        piece_mark = now;
+    }
     struct Cost {
         int frames = 0;
         double sum = 0, max = 0;
+        double worst_pieces[kPieces] = {};
     };
     std::map<std::string, Cost> cost_by_screen;
 };
@@ -264,14 +280,17 @@ std::string screen_name();
 void run_frames(int n) {
     const double t0 = emscripten_get_now();
     // A capture drawn in an earlier frame, drawn by the GPU since: its pixels, for its file.
-    if (n > 0) page->canvas->read_back_waiting();
+    if (n > 0) page->read_back = page->canvas->read_back_waiting() > 0;
+    page->piece_done(Page::ReadBack);
     for (int i = 0; i < n; ++i) {
         step_one_frame();
         // The test driver's steps: the captured picture's next slice of rows with each frame, from
         // the frame after its capture on.
         if (page->test && !page->canvas->read_backs_waiting()) engine::write_pngs_some(0);
     }
+    page->piece_done(Page::Steps);
     if (n > 0 && !page->hidden) draw();
+    page->piece_done(Page::Draw);
     const double spent = emscripten_get_now() - t0;
     if (n > 0) {
         page->work_ms_sum += spent;
@@ -279,6 +298,7 @@ void run_frames(int n) {
         ++page->work_frames;
     }
     persist_if_saved();
+    page->piece_done(Page::Save);
 }
 
 // What the frame begun at `start` (ms) leaves of kFrameWorkMs: pictures let go and uploaded ahead,
@@ -287,25 +307,39 @@ void run_frames(int n) {
 void between_frames(double start) {
     const auto left = [start] { return (kFrameWorkMs - (emscripten_get_now() - start)) / 1000; };
     if (left() > 0) let_go_and_upload_ahead(*page->canvas, left());
-    // A capture of this frame is read back at the start of the next: its writing begins then.
-    if (!page->canvas->read_backs_waiting()) engine::write_pngs_some(std::max(0.0, left()));
+    page->piece_done(Page::LetGoAndUpload);
+    // A capture of this frame is read back at the start of the next, and its writing begins in the
+    // frame after that: a read-back waits for the GPU, which is as long as a frame's own work.
+    if (!page->canvas->read_backs_waiting() && !page->read_back) engine::write_pngs_some(std::max(0.0, left()));
+    page->read_back = false;
+    page->piece_done(Page::CaptureRows);
     persist_if_saved();  // the picture whose last slice this was
-    if (page->decoding_ahead && left() > 0 && !fetch_ahead_some(left())) {
-        page->decoding_ahead = false;
-        engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+    page->piece_done(Page::Save);
+    // Whatever is queued: the art that came, and the pictures of the screens that can follow,
+    // queued again at every scene change (and by a screen that says where it goes).
+    if (!page->test && left() > 0) {
+        const bool more = fetch_ahead_some(left());
+        if (page->decoding_ahead && !more)
+            engine::log("web: every picture decoded ahead, %.1f s after start", emscripten_get_now() / 1000.0);
+        page->decoding_ahead = more;
     }
+    page->piece_done(Page::DecodeAhead);
     // Then, a piece a frame, the sound: opened ahead, its effects loaded before their first play.
     if (page->preparing_sound && !page->decoding_ahead && left() > 0) {
         page->preparing_sound = page->audio->prepare_some();
         if (!page->preparing_sound) engine::log("web: the sound ready ahead, %.1f s after start", emscripten_get_now() / 1000.0);
     }
+    page->piece_done(Page::Sound);
 }
 
 // One browser frame: input, the fixed steps that are due, drawing, then the work between frames.
 void browser_frame() {
     if (page->test) return;  // the test driver steps the game
     const double start = emscripten_get_now();
+    std::fill(std::begin(page->pieces), std::end(page->pieces), 0.0);
+    page->piece_mark = start;
     pump();
+    page->piece_done(Page::Input);
     const int due = page->hidden ? 0 : page->clock.advance(start / 1000.0);
     run_frames(due);
     if (page->drew_first && !page->hidden) between_frames(start);
@@ -314,7 +348,10 @@ void browser_frame() {
         Page::Cost& c = page->cost_by_screen[screen_name()];
         ++c.frames;
         c.sum += spent;
-        c.max = std::max(c.max, spent);
+        if (spent > c.max) {
+            c.max = spent;
+            std::copy(std::begin(page->pieces), std::end(page->pieces), std::begin(c.worst_pieces));
+        }
     }
 }
 
@@ -423,10 +460,13 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (on) page->cost_by_screen.clear();
 }
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": the pictures the cache holds, how many of them
-// the canvas has a copy of, how many pictures wait to be written to the data folder, the most
-// pixels of pictures decoded ahead in one go between frames, and whether a capture waits to be
-// read back from the GPU (1) or not (0).
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD SCANS_WITH_ROWS":
+// the pictures the cache holds, how many of them the canvas has a copy of, how many pictures wait
+// to be written to the data folder, the most pixels of pictures decoded ahead in one go between
+// frames, whether a capture waits to be read back from the GPU (1) or not (0), how many pictures a
+// screen decoded when it asked for them (nothing had decoded them ahead), whether pictures waited
+// to be decoded ahead at the end of the last frame (1) or not (0), and how many slices between
+// frames both decoded rows and scanned a picture's outline.
 EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     if (refused("glowup_picture_stats", false)) return refusal();
     const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
@@ -435,18 +475,36 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     page->last_answer = std::to_string(held.size()) + " " + std::to_string(on_canvas) + " " +
                         std::to_string(engine::png_writes_waiting()) + " " +
                         std::to_string(engine::TextureCache::get().load_costs().largest_slice) + " " +
-                        (page->canvas->read_backs_waiting() ? "1" : "0");
+                        (page->canvas->read_backs_waiting() ? "1" : "0") + " " +
+                        std::to_string(engine::TextureCache::get().load_costs().decoded_on_call) + " " +
+                        (page->decoding_ahead ? "1" : "0") + " " +
+                        std::to_string(engine::TextureCache::get().load_costs().scans_with_rows);
     return page->last_answer.c_str();
 }
 
-// "SCREEN FRAMES MEAN_MS MAX_MS" lines, one per screen, of the frames since glowup_bench_frames(1).
+// "IN_SLICES WHOLE LARGEST_SLICE": the effects loaded ahead from samples the browser decoded, a slice
+// at a time, those the mixer loaded whole, and the most samples one slice took over.
+EMSCRIPTEN_KEEPALIVE const char* glowup_sound_stats() {
+    if (refused("glowup_sound_stats", false)) return refusal();
+    const DeferredAudio::Loads& l = page->audio->loads();
+    page->last_answer = std::to_string(l.in_slices) + " " + std::to_string(l.whole) + " " + std::to_string(l.largest_slice);
+    return page->last_answer.c_str();
+}
+
+// "SCREEN FRAMES MEAN_MS MAX_MS PIECES" lines, one per screen, of the frames since
+// glowup_bench_frames(1); PIECES is where the worst frame's time went, "name=ms,name=ms...".
 EMSCRIPTEN_KEEPALIVE const char* glowup_bench_report() {
     if (refused("glowup_bench_report", false)) return refusal();
     page->last_answer.clear();
     for (const auto& [name, c] : page->cost_by_screen) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%s %d %.3f %.3f\n", name.c_str(), c.frames, c.frames ? c.sum / c.frames : 0.0, c.max);
+        std::snprintf(buf, sizeof buf, "%s %d %.3f %.3f ", name.c_str(), c.frames, c.frames ? c.sum / c.frames : 0.0, c.max);
         page->last_answer += buf;
+        for (int p = 0; p < Page::kPieces; ++p) {
+            std::snprintf(buf, sizeof buf, "%s%s=%.2f", p ? "," : "", Page::kPieceNames[p], c.worst_pieces[p]);
+            page->last_answer += buf;
+        }
+        page->last_answer += "\n";
     }
     return page->last_answer.c_str();
 }

@@ -5,7 +5,10 @@
 
 RECORD is what art_record wrote while the game played its tour: the screens in the order a child
 can first reach them ("reach SCREEN") and each file a screen asked for ("uses SCREEN FILE"). Part 0
-holds what the first screen uses: the page starts the game once it is in. Each following part holds
+holds the pictures the first screen uses: the page starts the game once it is in, so it is all a
+phone downloads beside the program before the first frame. The first screen's sounds (its music)
+come in part 1, right after: no sound is heard before the child's first touch, and music asked for
+before its file is in starts when it comes. Each following part holds
 the files of the next screen in reach order that no earlier part holds, with the rest of the
 numbered families they belong to ("Lips 3_Use.png" brings every "Lips N_Use.png" of the pack: the
 items a child has not tapped yet in the tour); the last part holds what no screen was seen to use.
@@ -21,6 +24,9 @@ import re
 import sys
 
 ART = "art"
+
+
+SOUNDS = (".mp3", ".wav", ".ogg")
 
 
 def family(name):
@@ -59,6 +65,7 @@ def main():
     part_of = {}          # file -> part index
     parts = []            # [screen, [files]]
     used_by = {s: [] for s in reach}
+    after_first_frame = set()  # parts of the first screen's that the game starts without
     for screen, name in uses:
         if name in present and name not in used_by.setdefault(screen, []):
             used_by[screen].append(name)
@@ -74,7 +81,16 @@ def main():
                 if sibling not in part_of:
                     part_of[sibling] = len(parts)
                     files.append(sibling)
-        if files:
+        if screen == reach[0]:
+            sounds = [name for name in files if name.endswith(SOUNDS)]
+            files = [name for name in files if name not in sounds]
+            parts.append([screen, files])
+            if sounds:
+                after_first_frame.add(len(parts))
+                for name in sounds:
+                    part_of[name] = len(parts)
+                parts.append([f"{screen}_sounds", sounds])
+        elif files:
             parts.append([screen, files])
     rest = [name for name in in_pack if name not in part_of]
     if rest:
@@ -101,7 +117,10 @@ def main():
         index["parts"].append({"file": rel, "screen": screen, "size": len(blob), "sha256": digest, "files": places})
     everything = list(range(len(parts)))
     for screen in reach:
-        needs = sorted({part_of[s] for name in used_by[screen] for s in families[family(name)]})
+        needs = {part_of[s] for name in used_by[screen] for s in families[family(name)]}
+        if screen == reach[0]:
+            needs -= after_first_frame
+        needs = sorted(needs)
         index["screens"][screen] = needs if used_by[screen] else everything
     text = ("// The game's art in parts, by screen, in the order a child reaches them (written by the build).\n"
             "window.GlowupArt = " + json.dumps(index, indent=1, sort_keys=True) + ";\n")

@@ -3,7 +3,8 @@
 
     make_worker.py TEMPLATE SITE
 
-Every file of SITE (but the worker itself) is listed with its SHA-256; the version is a digest of
+Every file of SITE (but the worker itself and the compressed copies the server sends in a file's
+place, NAME.br) is listed with its SHA-256; the version is a digest of
 that list, so any change of any file makes a new version.
 """
 import hashlib
@@ -22,7 +23,7 @@ def main():
     for folder, dirs, names in os.walk(site):
         dirs[:] = sorted(d for d in dirs if not d.startswith("."))
         for name in sorted(names):
-            if name.startswith(".") or name.endswith(".stamp"):
+            if name.startswith(".") or name.endswith((".stamp", ".br")):
                 continue
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, site).replace(os.sep, "/")

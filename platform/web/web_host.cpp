@@ -2,12 +2,14 @@
 
 #include <emscripten.h>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "app/globals.h"
 #include "engine/builtin_host.h"
 #include "engine/log.h"
+#include "engine/words.h"
 
 namespace {
 
@@ -101,9 +103,7 @@ namespace {
 void log_host_notes() {
     char* notes = glowup_js_host_notes();
     if (!notes) return;
-    std::istringstream in(notes);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) engine::log("%s", line.c_str());
+    for (const std::string& line : engine::split_lines(notes)) engine::log("%s", line.c_str());
     free(notes);
 }
 
@@ -119,10 +119,15 @@ std::string known_host_signature(const std::string& name) {
 
 std::vector<OfferedMethod> offered_host_methods(const std::string& listing) {
     std::vector<OfferedMethod> out;
-    std::istringstream in(listing);
-    std::string name, sig;
-    int arity = 0;
-    while (in >> name >> sig >> arity) {
+    // Three words a method: its name, its signature ("-": the one the game knows), its arity; the
+    // listing ends at the first that is not whole.
+    const std::vector<std::string> words = engine::split_words(listing);
+    for (size_t i = 0; i + 2 < words.size(); i += 3) {
+        std::string name = words[i], sig = words[i + 1];
+        char* end = nullptr;
+        const long arity_read = std::strtol(words[i + 2].c_str(), &end, 10);
+        if (end == words[i + 2].c_str() || *end != '\0' || arity_read < INT_MIN || arity_read > INT_MAX) break;
+        const int arity = static_cast<int>(arity_read);
         if (sig == "-") sig = known_host_signature(name);
         std::string args;
         char ret = 0;

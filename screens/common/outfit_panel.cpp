@@ -3,6 +3,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/texture.h"
 
 namespace outfit {
 
@@ -129,6 +130,8 @@ void SidePanel::open(int row) {
     (*nodes_.next)->run_action(act::move_to(kPanelMove, screen_->at(look.side_next_on_open.x, look.side_next_on_open.y)));
     (*nodes_.back)->run_action(act::move_to(kPanelMove, screen_->at(l.back_on_open.x, l.back_on_open.y)));
     slide_five(c, 1, look.opening);
+    // The row's items are decoded while its thumbnails slide in and the input pauses.
+    engine::TextureCache::get().decode_row_ahead(numbered_series(look.worn_file, 1, kItems));
     for (size_t other = 0; other < categories_.size(); ++other) {
         if (static_cast<int>(other) == row) continue;
         const Bound& o = categories_[other];

@@ -98,7 +98,7 @@ public:
         name_panel_pictures(names);
         for (const Category& c : categories) {
             names.opens_with_numbered(c.thumb_file, 1, kItems);
-            names.may_show_numbered(c.worn_file, 1, kItems);
+            names.may_pick_numbered(c.worn_file, 1, kItems);
         }
     }
 

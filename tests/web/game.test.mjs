@@ -220,6 +220,31 @@ describe("input", () => {
     noErrors(tab);
     await tab.context.close();
   });
+
+  test("in real-time play no frame decodes or converts a whole effect: the browser decodes each, its samples come a slice at a time", async () => {
+    const tab = await freshTab();
+    await loadGame(tab, server.url, "language=en&seed=1");
+    await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
+    const effects = await tab.page.evaluate(() => FS.readdir("/assets").filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3").length);
+    const deadline = Date.now() + 60000;
+    while (!logLines(tab).some((l) => l.startsWith("web: the sound ready ahead")) && Date.now() < deadline)
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    const [inSlices, whole, largest] = (await tab.page.evaluate(() => Module.ccall("glowup_sound_stats", "string", [], []))).split(" ").map(Number);
+    // Every effect from the browser's decoder (the mp3 ones and the wav one), none loaded whole in a
+    // frame; a slice is at most 8,192 frames of the mixer's two channels.
+    assert.deepEqual([inSlices, whole], [effects, 0]);
+    assert.ok(largest > 0 && largest <= 8192 * 2, `${largest} samples taken over in one go`);
+    // They play: the click of the language button at the first touch, with nothing logged against it.
+    await tab.page.waitForFunction(() => Module.ccall("glowup_screen", "string", [], []) === "HelloWorld", { timeout: 60000 });
+    const taps = () => logLines(tab).filter((l) => l.startsWith("x= ")).length;
+    const tapsBefore = taps();
+    await touch(tab, "start", 100, 500);
+    await touch(tab, "end", 100, 500);
+    while (taps() === tapsBefore) await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.deepEqual(logLines(tab).filter((l) => l.startsWith("audio: no") || l.startsWith("audio: cannot")), []);
+    noErrors(tab);
+    await tab.context.close();
+  });
 });
 
 describe("the screens, as on the desktop", () => {

@@ -234,9 +234,11 @@ describe("the page's storage", () => {
   });
 });
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK": pictures in the cache, those the canvas has a
-// copy of, pictures waiting to be written, the most pixels decoded ahead in one go, a capture
-// waiting to be read back from the GPU.
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD SCANS_WITH_ROWS":
+// pictures in the cache, those the canvas has a copy of, pictures waiting to be written, the most
+// pixels decoded ahead in one go, a capture waiting to be read back from the GPU, pictures a screen
+// decoded when it asked for them, pictures waiting to be decoded ahead at the last frame's end,
+// slices between frames that decoded rows and scanned an outline too.
 const pictureStats = async (tab) =>
   (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
 
@@ -257,8 +259,40 @@ describe("the page's frames", () => {
     }
     // No picture was decoded in one go (the screen-sized ones are 786,432 pixels): a slice of rows
     // at a time, each within a few rows of 32,768 pixels, so a frame can stop between any two.
-    const [, , , largestSlice] = await pictureStats(tab);
+    const [, , , largestSlice, , , , scansWithRows] = await pictureStats(tab);
     assert.ok(largestSlice > 0 && largestSlice <= 32768 + 768 * 32, `${largestSlice} pixels decoded in one go`);
+    // A picture's outline is scanned in a step of its own, never with the last slice of its rows.
+    assert.equal(scansWithRows, 0, "slices that decoded rows and scanned an outline too");
+    assert.deepEqual(pageErrors(tab), []);
+    await tab.context.close();
+  });
+
+  test("in real-time play each scene change has the pictures of the screens that can follow decoded ahead between frames: the menu's popup opens without a decode", async () => {
+    const tab = await freshTab(await freshContext());
+    await loadGame(tab, server.url, "language=en&seed=1&log=all");
+    const screenNow = () => tab.page.evaluate(() => Module.ccall("glowup_screen", "string", [], []));
+    const until = async (what, ok) => {
+      const deadline = Date.now() + 60000;
+      while (!(await ok())) {
+        if (Date.now() > deadline) assert.fail(`never: ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    };
+    // The whole art in and the menu on stage (the loading screen's ten seconds), then until no
+    // picture waits to be decoded ahead: those of the screens and popups the menu can open.
+    await until("the whole art", () => tab.page.evaluate(() => window.glowupArtComplete === true));
+    await until("the main menu", async () => (await screenNow()) === "HelloWorld");
+    await until("nothing left to decode ahead", async () => (await pictureStats(tab))[6] === 0);
+    const [, , , , , decodedBefore] = await pictureStats(tab);
+    // The language button (the popup opens as the finger goes down; the menu logs the finger's lift):
+    // the popup's pictures were decoded ahead, none is decoded at the touch.
+    const touches = () => logLines(tab).filter((l) => l.startsWith("x= ")).length;
+    const before = touches();
+    await touch(tab, "start", 100, 500);
+    await touch(tab, "end", 100, 500);
+    await until("the tap reached the menu", async () => touches() > before);
+    const [, , , , , decodedAfter] = await pictureStats(tab);
+    assert.equal(decodedAfter - decodedBefore, 0, "pictures decoded when the language popup asked for them");
     assert.deepEqual(pageErrors(tab), []);
     await tab.context.close();
   });

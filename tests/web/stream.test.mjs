@@ -6,9 +6,11 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step, watchSoundReads } from "./browser.mjs";
+import zlib from "node:zlib";
+import { launch, loadGame, logLines, openTab, playScript, readPageFile, root, screen, serve, site, step, touch, watchSoundReads } from "./browser.mjs";
 
 let server, chromium;
 before(async () => {
@@ -64,9 +66,13 @@ async function holdParts(tab, held) {
 describe("the art, streamed", () => {
   test("the loading screen is drawn with the first part alone; the others come after it, in the order a child reaches their screens", async () => {
     const art = index();
-    assert.deepEqual(art.parts.slice(0, 3).map((p) => p.screen), ["Loading_Screen", "HelloWorld", "level_screen"]);
+    assert.deepEqual(art.parts.slice(0, 4).map((p) => p.screen), ["Loading_Screen", "Loading_Screen_sounds", "HelloWorld", "level_screen"]);
     assert.ok(art.parts[0].files.some(([f]) => f === "Loading_Background.png"));
     assert.ok(!art.parts[0].files.some(([f]) => f === "main_bg.png"), "the menu's pictures are not the loading screen's");
+    // Only pictures before the first frame: the loading screen's music comes right after it.
+    assert.deepEqual(art.parts[0].files.filter(([f]) => /\.(mp3|wav|ogg)$/.test(f)), []);
+    assert.deepEqual(art.parts[1].files.map(([f]) => f), ["Moonfest.mp3"]);
+    assert.deepEqual(art.screens.Loading_Screen, [0]);
     const tab = await freshTab();
     const hold = await holdParts(tab, (file) => file !== art.parts[0].file);
     await tab.page.goto(`${server.url}index.html?language=en`, { waitUntil: "load" });
@@ -77,6 +83,30 @@ describe("the art, streamed", () => {
     await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
     assert.deepEqual(await tab.page.evaluate(() => GlowupStream.arrivals), art.parts.map((_, i) => i));
     assert.deepEqual(hold.asked, art.parts.map((p) => p.file), "each part once, in order");
+    await tab.context.close();
+  });
+
+  test("the music asked for at start, its part late after the first touch, starts when the part comes", async () => {
+    const art = index();
+    const music = art.parts.findIndex((p) => p.files.some(([f]) => f === "Moonfest.mp3"));
+    assert.ok(music > 0, "the music comes after the first part");
+    const tab = await freshTab();
+    const hold = await holdParts(tab, (file) => file === art.parts[music].file);
+    await loadGame(tab, server.url, "language=en&seed=1", 60000, { wholeArt: false });
+    await watchSoundReads(tab);
+    // The child's first touch on the loading screen: the sound goes on, the music's file is not in.
+    await touch(tab, "start", 384, 700);
+    await new Promise((ok) => setTimeout(ok, 50));
+    await touch(tab, "end", 384, 700);
+    await tab.page.waitForFunction(() => window.glowupFirstFrameAt > 0, { timeout: 60000 });
+    const on = Date.now() + 10000;
+    while (!logLines(tab).includes("audio: sound on after the first touch") && Date.now() < on)
+      await new Promise((ok) => setTimeout(ok, 50));
+    assert.ok(logLines(tab).includes("audio: sound on after the first touch"));
+    assert.ok(!(await tab.page.evaluate((i) => GlowupStream.arrivals.includes(i), music)), "the music's part came before the touch");
+    await hold.release();
+    await tab.page.waitForFunction(() => window.soundsOpened.includes("/assets/Moonfest.mp3"), { timeout: 30000 });
+    assert.deepEqual(logLines(tab).filter((l) => l.startsWith("audio: no") || l.startsWith("audio: cannot")), []);
     await tab.context.close();
   });
 
@@ -183,6 +213,55 @@ describe("the art, streamed", () => {
       own.stop();
       fs.rmSync(dir, { recursive: true, force: true });
       fs.rmSync(assets, { recursive: true, force: true });
+    }
+  });
+});
+
+// One GET of `file` with the Accept-Encoding `accept`, its body as sent (not decoded).
+const getRaw = (url, file, accept) => new Promise((resolve, reject) => {
+  http.get(`${url}${file}`, { headers: { "Accept-Encoding": accept } }, (res) => {
+    const chunks = [];
+    res.on("data", (c) => chunks.push(c));
+    res.on("end", () => resolve({ coding: res.headers["content-encoding"] || "identity", body: Buffer.concat(chunks) }));
+  }).on("error", reject);
+});
+const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, identity: (b) => b };
+
+describe("the download", () => {
+  test("the program, scripts and page go brotli-compressed where the browser takes it, gzip otherwise, never a copy that is not the file's", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "glowup-site-"));
+    fs.cpSync(site, dir, { recursive: true, preserveTimestamps: true });
+    // A script changed after its copy was written, and a copy that is not its file's (written later).
+    const later = new Date(Date.now() + 60000);
+    fs.appendFileSync(path.join(dir, "glowup_page.js"), "\n// the next version\n");
+    fs.writeFileSync(path.join(dir, "glowup_host.js.br"), zlib.brotliCompressSync(Buffer.from("not the host's script")));
+    fs.utimesSync(path.join(dir, "glowup_host.js.br"), later, later);
+    const own = await serve(dir);
+    try {
+      const cases = [
+        ["glowup.wasm", "gzip, deflate, br", "br"],
+        ["glowup.js", "gzip, deflate, br, zstd", "br"],
+        ["index.html", "br", "br"],
+        ["service_worker.js", "deflate, gzip;q=1.0, *;q=0.5", "br"],
+        ["glowup.wasm", "gzip, deflate", "gzip"],
+        ["glowup.wasm", "gzip, br;q=0", "gzip"],
+        ["glowup_page.js", "gzip, br", "gzip"],
+        ["glowup_host.js", "gzip, br", "gzip"],
+        ["glowup.wasm", "identity", "identity"],
+      ];
+      for (const [file, accept, coding] of cases) {
+        const got = await getRaw(own.url, file, accept);
+        assert.equal(got.coding, coding, `${file} for "${accept}"`);
+        assert.ok(decode[got.coding](got.body).equals(fs.readFileSync(path.join(dir, file))), `${file} for "${accept}" is not the file`);
+      }
+      // The program, the largest download before the first frame, is smaller than gzip makes it.
+      const br = await getRaw(own.url, "glowup.wasm", "br"), gz = await getRaw(own.url, "glowup.wasm", "gzip");
+      assert.ok(br.body.length < gz.body.length, `brotli ${br.body.length} bytes, gzip ${gz.body.length}`);
+      // The copies are the server's, not files of the site: the offline copy lists none of them.
+      assert.ok(!/\.br"/.test(fs.readFileSync(path.join(dir, "service_worker.js"), "utf8")));
+    } finally {
+      own.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
     }
   });
 });
