@@ -200,6 +200,19 @@ protected:
         engine::TextureCache::get().wait_until_decoded();
         return s;
     }
+    // A first run's start: the loading screen, and the decoding ahead the window starts as it
+    // plays, let finish.
+    void start_first_run() {
+        open<Loading_Screen>();
+        engine::TextureCache::get().decode_ahead_folder();
+        engine::TextureCache::get().wait_until_decoded();
+    }
+    // On to the level hub, as a child who taps play.
+    level_screen* play_to_the_hub() {
+        start_first_run();
+        open_and_settle<HelloWorld>();
+        return open_and_settle<level_screen>();
+    }
     fs::path dir_;
 };
 
@@ -210,11 +223,7 @@ bool shows_placeholder(const engine::Node* n) {
 
 TEST_P(OverBudgetPack, ScreensGetTheirPicturesAndTheUnusedOnesDoNotStay) {
     auto& cache = engine::TextureCache::get();
-    open<Loading_Screen>();
-    cache.decode_ahead_folder();
-    cache.wait_until_decoded();
-    open_and_settle<HelloWorld>();
-    open_and_settle<level_screen>();
+    play_to_the_hub();
     auto* spa = open_and_settle<spa_screen_playarea>();
     ASSERT_NE(spa, nullptr);
     EXPECT_FALSE(shows_placeholder(spa->character)) << "the spa's character fits the budget on the first visit";
@@ -254,9 +263,7 @@ bool in_cache(const std::string& file) {
 
 TEST_P(OverBudgetPack, AFirstRunHoldsWhatTheScreensNameAndAnActivityArrivesInItsTapsPause) {
     auto& cache = engine::TextureCache::get();
-    open<Loading_Screen>();
-    cache.decode_ahead_folder();
-    cache.wait_until_decoded();
+    start_first_run();
     EXPECT_TRUE(in_cache("main_bg.png")) << "the main menu, which follows, is decoded ahead";
     EXPECT_EQ(unused_in_cache(GetParam().prefix), std::vector<std::string>{});
     open_and_settle<HelloWorld>();
@@ -303,11 +310,7 @@ size_t held_bytes() {
 // thumbnails slide in, and the next row that opens lets go of those the child did not pick.
 TEST_P(OverBudgetPack, AnActivityHoldsOnlyTheItemsOfTheRowTheChildOpened) {
     auto& cache = engine::TextureCache::get();
-    open<Loading_Screen>();
-    cache.decode_ahead_folder();
-    cache.wait_until_decoded();
-    open_and_settle<HelloWorld>();
-    open_and_settle<level_screen>();
+    play_to_the_hub();
     auto* makeup = open_and_settle<Makeup_screen_playarea>();
     ASSERT_NE(makeup, nullptr);
     const std::vector<std::string> lens = numbered_series("Lence %d_Use.png", 1, 10);
