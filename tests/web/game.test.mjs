@@ -226,10 +226,15 @@ describe("input", () => {
     await loadGame(tab, server.url, "language=en&seed=1");
     await tab.page.waitForFunction(() => window.glowupArtComplete === true, { timeout: 60000 });
     const effects = await tab.page.evaluate(() => FS.readdir("/assets").filter((f) => /\.(mp3|wav)$/.test(f) && f !== "Moonfest.mp3").length);
+    // The effects of the art's later parts are loaded as their parts come, after the first ones:
+    // the stats are read once every effect has been loaded, one way or the other.
+    const stats = async () => (await tab.page.evaluate(() => Module.ccall("glowup_sound_stats", "string", [], []))).split(" ").map(Number);
     const deadline = Date.now() + 60000;
-    while (!logLines(tab).some((l) => l.startsWith("web: the sound ready ahead")) && Date.now() < deadline)
+    let [inSlices, whole, largest] = await stats();
+    while (inSlices + whole < effects && Date.now() < deadline) {
       await new Promise((resolve) => setTimeout(resolve, 200));
-    const [inSlices, whole, largest] = (await tab.page.evaluate(() => Module.ccall("glowup_sound_stats", "string", [], []))).split(" ").map(Number);
+      [inSlices, whole, largest] = await stats();
+    }
     // Every effect from the browser's decoder (the mp3 ones and the wav one), none loaded whole in a
     // frame; a slice is at most 8,192 frames of the mixer's two channels.
     assert.deepEqual([inSlices, whole], [effects, 0]);
