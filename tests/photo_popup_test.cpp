@@ -87,23 +87,23 @@ TEST_F(PhotoPopupTest, SavedPictureIsAnRgbaPngOfTheDesignSizeMatchingTheSnapshot
     EXPECT_FLOAT_EQ(s->phone_frame->scale(), 0.55f);
 }
 
-TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVideoAdsAndStars) {
+// The picture the child shares is the look: the camera, the background button, the video-ads
+// button and the settings panel stay out of it; the stars of a background change are in it.
+TEST_F(PhotoPopupTest, PictureLeavesOutTheButtonsAndThePanelButShowsTheStars) {
     photo_view_playarea* s = open<photo_view_playarea>();
     tap_node(s->bg_change_button);
     frames(10);
     ASSERT_GT(s->star_particle->live_particles(), 0);
     class Setting_Playarea* panel = Setting_Playarea1;
     ASSERT_NE(panel, nullptr);
-    engine::Node* left_out[] = {s->camera_button, s->bg_change_button, panel->setting_item};
-    engine::Node* hidden[] = {s->camera_button, s->bg_change_button, panel};
+    s->video_ads_item->stop_all_actions();  // a still look, to compare with
+    engine::Node* left_out[] = {s->camera_button, s->bg_change_button, s->video_ads_item, panel->setting_item};
+    engine::Node* hidden[] = {s->camera_button, s->bg_change_button, s->video_ads_menu, panel};
 
-    // What the stage shows now, with and without the three, and without the video-ads button.
+    // What the stage shows now, with and without the interface, and without the stars.
     const engine::TexturePtr as_shown = render(s);
     for (engine::Node* n : hidden) n->set_visible(false);
-    const engine::TexturePtr without_three = render(s);
-    s->video_ads_menu->set_visible(false);
-    const engine::TexturePtr without_video = render(s);
-    s->video_ads_menu->set_visible(true);
+    const engine::TexturePtr without_interface = render(s);
     s->star_particle->set_visible(false);
     const engine::TexturePtr without_stars = render(s);
     s->star_particle->set_visible(true);
@@ -116,14 +116,12 @@ TEST_F(PhotoPopupTest, PictureLeavesOutCameraBackgroundButtonAndPanelButShowsVid
 
     for (engine::Node* n : left_out) {
         const engine::Rect box = Finger::seen_box(n);
-        EXPECT_GT(differing_in(*as_shown, *without_three, box), 0) << n->type_name() << " is not drawn on stage";
-        EXPECT_EQ(differing_in(*picture, *without_three, box), 0) << n->type_name() << " is in the picture";
+        EXPECT_GT(differing_in(*as_shown, *without_interface, box), 0) << n->type_name() << " is not drawn on stage";
+        EXPECT_EQ(differing_in(*picture, *without_interface, box), 0) << n->type_name() << " is in the picture";
         EXPECT_TRUE(n->visible_in_tree());  // shown again after the capture
     }
-    const engine::Rect video = Finger::seen_box(s->video_ads_item);
-    EXPECT_GT(differing_in(*picture, *without_video, video), 0);
     EXPECT_GT(differing_in(*picture, *without_stars, kWhole), 0);
-    EXPECT_EQ(differing_in(*picture, *without_three, kWhole), 0);
+    EXPECT_EQ(differing_in(*picture, *without_interface, kWhole), 0);
 }
 
 TEST_F(PhotoPopupTest, ShadeSwallowsTouchesAndDoesNothing) {
@@ -313,8 +311,9 @@ TEST_F(PhotoPopupTest, CaptureWhileThePopupMovesSavesTheLookAlone) {
             ASSERT_TRUE(s->last_capture()->saved());
 
             // The look as the stage shows it without the camera, the background button, the
-            // panel and the popup.
-            engine::Node* interface[] = {s->camera_button, s->bg_change_button, Setting_Playarea1, s->popup_layer};
+            // video-ads button, the panel and the popup.
+            engine::Node* interface[] = {s->camera_button, s->bg_change_button, s->video_ads_menu, Setting_Playarea1,
+                                         s->popup_layer};
             for (engine::Node* n : interface) n->set_visible(false);
             const engine::TexturePtr look = render(s);
             for (engine::Node* n : interface) n->set_visible(true);

@@ -157,14 +157,14 @@ void photo_view_playarea::complete_popup(float) {
 void photo_view_playarea::capture_look() {
     capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
     capture_->set_position(384, 512);
-    // The look alone: the camera, the background button and the settings panel stay out of the
-    // picture, and so does the popup, which may still be growing or shrinking from an earlier tap;
-    // the video-ads button and the stars are part of the look.
+    // The look alone: the camera, the background button, the video-ads button and the settings
+    // panel stay out of the picture the child shares, and so does the popup, which may still be
+    // growing or shrinking from an earlier tap; the stars are part of the look.
     // Drawn at full height: the host's banner strip shortens the screen, never the picture.
     const float shown_x = engine::Layer::scale_x(), shown_y = engine::Layer::scale_y();
     set_scale(scale_x, scale_y);
     // mend capture_during_popup_animation {
-    capture_->capture(this, {camera_button, bg_change_button, Setting_Playarea1, popup_layer});
+    capture_->capture(this, {camera_button, bg_change_button, video_ads_menu, Setting_Playarea1, popup_layer});
     // mend capture_during_popup_animation }
     set_scale(shown_x, shown_y);
 }
