@@ -112,6 +112,16 @@ struct TextureCache::Impl {
     // they go, they come back.
     std::vector<std::pair<std::string, TexturePtr>> going;
     bool let_go_between_frames = false;
+    // A picture let go and not freed yet that is wanted again stays after all: back in the cache
+    // (null when it is not waiting to go).
+    TexturePtr take_back(const std::string& file) {
+        auto gone = std::find_if(going.begin(), going.end(), [&](const auto& g) { return g.first == file; });
+        if (gone == going.end()) return nullptr;
+        TexturePtr back = std::move(gone->second);
+        going.erase(gone);
+        textures[file] = back;
+        return back;
+    }
     // A texture enters the cache and gives back what its decode had reserved.
     void insert(const std::string& file, TexturePtr tex, size_t reservation) {
         textures[file] = std::move(tex);
@@ -416,13 +426,7 @@ TexturePtr TextureCache::load_and_keep(const std::string& file) {
         for (;;) {
             auto it = impl.textures.find(file);
             if (it != impl.textures.end()) return it->second;
-            auto gone = std::find_if(impl.going.begin(), impl.going.end(), [&](const auto& g) { return g.first == file; });
-            if (gone != impl.going.end()) {  // let go, not freed yet: it stays after all
-                TexturePtr back = std::move(gone->second);
-                impl.going.erase(gone);
-                impl.textures[file] = back;
-                return back;
-            }
+            if (TexturePtr back = impl.take_back(file)) return back;
             // Queued for preloading but not started: take it off the queue and decode it here.
             if (impl.decoding.take(file)) break;
             // Under way between frames: the rest of it is decoded now.
@@ -478,6 +482,11 @@ void TextureCache::wait_until_decoded() {
     }
     std::unique_lock<std::mutex> lock(impl_->mutex);
     impl_->done.wait(lock, [&] { return impl_->in_flight.empty(); });
+}
+
+size_t TextureCache::decodes_waiting() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->in_flight.size();
 }
 
 void TextureCache::preload_folder() { preload(pictures_in(asset_dir_)); }
@@ -551,13 +560,7 @@ void TextureCache::decode_row_ahead(const std::vector<std::string>& files) {
         impl.row_ahead = row;
         for (const auto& f : files) {
             if (impl.textures.count(f) || impl.in_flight.count(f)) continue;
-            auto gone = std::find_if(impl.going.begin(), impl.going.end(), [&](const auto& g) { return g.first == f; });
-            if (gone != impl.going.end()) {  // let go, not freed yet: it stays after all
-                impl.textures[f] = std::move(gone->second);
-                impl.going.erase(gone);
-                continue;
-            }
-            wanted.push_back(f);
+            if (!impl.take_back(f)) wanted.push_back(f);
         }
         impl.ahead.insert(wanted.begin(), wanted.end());
     }

@@ -57,6 +57,8 @@ public:
     // Returns once every picture queued for decoding has been decoded (or refused): drivers that
     // must see the cache settle before they go on (tests, benchmarks).
     void wait_until_decoded();
+    // Pictures queued for decoding (ahead or preloaded) and not kept yet, at this moment.
+    size_t decodes_waiting() const;
     // Drops every texture that nothing but the cache refers to.
     void release_unused();
 

@@ -460,13 +460,14 @@ EMSCRIPTEN_KEEPALIVE void glowup_bench_frames(int on) {
     if (on) page->cost_by_screen.clear();
 }
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD SCANS_WITH_ROWS":
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL WAITING SCANS_WITH_ROWS":
 // the pictures the cache holds, how many of them the canvas has a copy of, how many pictures wait
 // to be written to the data folder, the most pixels of pictures decoded ahead in one go between
 // frames, whether a capture waits to be read back from the GPU (1) or not (0), how many pictures a
-// screen decoded when it asked for them (nothing had decoded them ahead), whether pictures waited
-// to be decoded ahead at the end of the last frame (1) or not (0), and how many slices between
-// frames both decoded rows and scanned a picture's outline.
+// screen decoded when it asked for them (nothing had decoded them ahead), how many pictures are
+// queued to be decoded now (a scene change queues those of the screens that can follow at once,
+// before any frame has had time to look), and how many slices between frames both decoded rows
+// and scanned a picture's outline.
 EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
     if (refused("glowup_picture_stats", false)) return refusal();
     const std::vector<engine::TexturePtr> held = engine::TextureCache::get().pictures();
@@ -477,7 +478,7 @@ EMSCRIPTEN_KEEPALIVE const char* glowup_picture_stats() {
                         std::to_string(engine::TextureCache::get().load_costs().largest_slice) + " " +
                         (page->canvas->read_backs_waiting() ? "1" : "0") + " " +
                         std::to_string(engine::TextureCache::get().load_costs().decoded_on_call) + " " +
-                        (page->decoding_ahead ? "1" : "0") + " " +
+                        std::to_string(engine::TextureCache::get().decodes_waiting()) + " " +
                         std::to_string(engine::TextureCache::get().load_costs().scans_with_rows);
     return page->last_answer.c_str();
 }

@@ -234,10 +234,10 @@ describe("the page's storage", () => {
   });
 });
 
-// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL DECODING_AHEAD SCANS_WITH_ROWS":
+// "HELD ON_CANVAS WRITING LARGEST_SLICE READ_BACK DECODED_ON_CALL WAITING SCANS_WITH_ROWS":
 // pictures in the cache, those the canvas has a copy of, pictures waiting to be written, the most
 // pixels decoded ahead in one go, a capture waiting to be read back from the GPU, pictures a screen
-// decoded when it asked for them, pictures waiting to be decoded ahead at the last frame's end,
+// decoded when it asked for them, pictures queued to be decoded ahead now,
 // slices between frames that decoded rows and scanned an outline too.
 const pictureStats = async (tab) =>
   (await tab.page.evaluate(() => Module.ccall("glowup_picture_stats", "string", [], []))).split(" ").map(Number);
