@@ -107,13 +107,15 @@ void find_core(Silhouette& s, const uint8_t* rgba, int w, int h) {
         if (!run(y, a, b)) break;
         down.push_back(down.empty() ? Span{a, b} : Span{std::max(a, down.back().a), std::min(b, down.back().b)});
     }
-    // Every pair of extents; for big pictures every few rows, which is plenty for a core.
+    // Every pair of extents; for big pictures every few rows, which is plenty for a core, and
+    // always the farthest row each way, so that a picture opaque to its edges keeps all of it.
     const size_t pairs = up.size() * down.size();
     const size_t stride = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(pairs) / double(1 << 16)))));
+    auto next = [stride](size_t k, size_t n) { return k + 1 == n ? n : std::min(k + stride, n - 1); };
     long best = 0;
     int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
-    for (size_t i = 0; i < up.size(); i += stride)
-        for (size_t j = 0; j < down.size(); j += stride) {
+    for (size_t i = 0; i < up.size(); i = next(i, up.size()))
+        for (size_t j = 0; j < down.size(); j = next(j, down.size())) {
             const int a = std::max(up[i].a, down[j].a), b = std::min(up[i].b, down[j].b);
             const int rows = int(i + j) + 1;  // rows cy - i .. cy + j
             const long area = long(rows) * (b - a);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/silhouette.h"
@@ -122,11 +123,15 @@ TEST(Silhouette, EachKindOfPictureGetsTheShapeItHas) {
         EXPECT_EQ(s.has_core, c.core);
         expect_sound(s, c.picture);
     }
-    // An opaque picture is solid right to its edges (the GPU samples edge texels past them).
-    const Picture opaque = picture(40, 30, [](float, float) { return 255; });
-    const Silhouette whole = silhouette_of(opaque.px.data(), 40, 30);
-    EXPECT_EQ(whole.core_min, Vec2(0, 0));
-    EXPECT_EQ(whole.core_max, Vec2(1, 1));
+    // An opaque picture is solid right to its edges (the GPU samples edge texels past them), small
+    // or as big as the screen (a background, whose rows the search takes a few at a time).
+    for (const auto& [w, h] : {std::pair{40, 30}, std::pair{768, 1024}, std::pair{1024, 768}, std::pair{1023, 1025}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Picture opaque = picture(w, h, [](float, float) { return 255; });
+        const Silhouette whole = silhouette_of(opaque.px.data(), w, h);
+        EXPECT_EQ(whole.core_min, Vec2(0, 0));
+        EXPECT_EQ(whole.core_max, Vec2(1, 1));
+    }
     // A lone texel's outline stays close around it.
     const Picture lone = picture(64, 64, [](float x, float y) { return x < 1 && y > 63 ? 255 : 0; });
     EXPECT_LT(outline_area(silhouette_of(lone.px.data(), 64, 64), lone), 16.f);

@@ -89,10 +89,10 @@ TexturePtr two_halves() {
     return std::make_shared<Texture>(32, 32, std::move(px), "two halves");
 }
 
-TexturePtr solid(uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> px(32 * 32 * 4);
+TexturePtr solid(uint8_t r, uint8_t g, uint8_t b, int w = 32, int h = 32) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
     for (size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = 255;
-    return std::make_shared<Texture>(32, 32, std::move(px), "solid");
+    return std::make_shared<Texture>(w, h, std::move(px), "solid");
 }
 
 // The same little scene on any canvas: images of one texture in a row, another texture between.
@@ -260,6 +260,16 @@ TEST_F(GpuCanvas, AFullScreenOpaqueImageHidesEverythingDrawnBeforeIt) {
     EXPECT_EQ(gpu_->images_left_out(), 0);
     EXPECT_EQ(pixel(*gpu_, peek, {400.5f, 308}).r, 255);
     EXPECT_EQ(pixel(*gpu_, peek, {399.5f, 308}).g, 200);
+    // A background as big as the screen, drawn texel for pixel, hides them all as well, down to
+    // the spot in the bottom corner.
+    const TexturePtr screen_back = solid(10, 200, 10, 768, 1024);
+    gpu_->clear({0, 0, 0, 255});
+    for (int i = 0; i < 50; ++i)
+        gpu_->draw_texture(*spot, Affine::translation(15.f * i, 20.f * i), {48, 48}, {255, 255, 255, 255});
+    gpu_->draw_texture(*screen_back, Affine::identity(), {768, 1024}, {255, 255, 255, 255});
+    const auto over = gpu_->read_pixels();
+    EXPECT_EQ(gpu_->images_left_out(), 50);
+    EXPECT_EQ(pixel(*gpu_, over, {10, 10}).g, 200);
 }
 
 TEST_F(GpuCanvas, APictureThatGoesAwayBeforeTheFrameIsShownIsStillDrawn) {
