@@ -108,6 +108,7 @@ Vec2 seen_at(const Node* n) {
 struct Capture {
     double frame_ms, step_ms, file_ms;  // step: the update, which takes the picture
     bool whole;
+    bool stood_in = false;  // the picture stood in for the look in the frame's drawing
 };
 
 constexpr int kFreshStarts = 10;
@@ -201,8 +202,9 @@ void report_captures(const std::vector<Capture>& captures, const std::vector<dou
         whole = whole && captures[i].whole;
     }
     for (size_t i = 0; i < captures.size(); ++i)
-        std::printf("capture %zu: frame %.2f ms (update %.2f ms, drawing and present the rest), file complete at %.2f ms%s\n",
-                    i + 1, captures[i].frame_ms, captures[i].step_ms, captures[i].file_ms,
+        std::printf("capture %zu: frame %.2f ms (update %.2f ms, drawing and present the rest%s), file complete at %.2f ms%s\n",
+                    i + 1, captures[i].frame_ms, captures[i].step_ms,
+                    captures[i].stood_in ? "" : "; the look drawn twice", captures[i].file_ms,
                     captures[i].whole ? "" : " (seen partly written)");
     const std::string where = "window (Xvfb, OpenGL), the game's photo view, medians of " + std::to_string(frame.size());
     bench::goal("capture-frame",
@@ -413,9 +415,12 @@ int main(int argc, char** argv) {
         d.dispatcher().touch_ended(1, seen_at(photo->camera_button));
         // Frames until the one that takes the picture.
         double began = 0, ended = 0;
+        int stood_in = 0;
         for (int f = 0; f < 10 && photo->snapshot == before; ++f) {
+            stood_in = d.stand_in().used();
             began = frame();
             ended = bench::now_s();
+            stood_in = d.stand_in().used() - stood_in;
         }
         if (photo->snapshot == before) break;
         struct stat st {};
@@ -424,7 +429,7 @@ int main(int argc, char** argv) {
         wait_for_png_writes();
         struct stat again {};
         const bool whole = stat(saved.c_str(), &again) == 0 && st.st_size > 0 && again.st_size == st.st_size;
-        captures.push_back({(ended - began) * 1e3, (stepped - began) * 1e3, file_ms, whole});
+        captures.push_back({(ended - began) * 1e3, (stepped - began) * 1e3, file_ms, whole, stood_in > 0});
         frames_for(60);
         if (photo->close_item) {
             d.dispatcher().touch_began(1, seen_at(photo->close_item));
