@@ -5,6 +5,7 @@
 //   goal NAME: MEASURED (target TARGET) met|missed (load X.XX)
 // where X.XX is the machine's one-minute load average when the goal was measured: a miss on a
 // loaded machine and a pass on a quiet one tell apart.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,14 @@ namespace bench {
 inline double now_s() {
     using clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// The processor time of the whole process so far, every thread of it (a software rasterizer's
+// too): on a busy machine it moves far less than the wall clock with what other work runs.
+inline double process_cpu_s() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 inline double median(std::vector<double> v) {

@@ -109,6 +109,7 @@ struct Capture {
     double frame_ms, step_ms, file_ms;  // step: the update, which takes the picture
     bool whole;
     bool stood_in = false;  // the picture stood in for the look in the frame's drawing
+    double cpu_ms = 0;      // the processor time the frame took, every thread of the process
 };
 
 constexpr int kFreshStarts = 10;
@@ -391,10 +392,13 @@ int main(int argc, char** argv) {
         return t0;
     };
     std::vector<double> ordinary;  // the photo view's other frames, popup open or closed
+    std::vector<double> ordinary_cpu;
     auto frames_for = [&](int n) {
         for (int i = 0; i < n; ++i) {
+            const double cpu = bench::process_cpu_s();
             const double t0 = frame();
             if (photo) ordinary.push_back((bench::now_s() - t0) * 1e3);
+            if (photo) ordinary_cpu.push_back((bench::process_cpu_s() - cpu) * 1e3);
         }
     };
     if (!play_mode) {
@@ -416,10 +420,13 @@ int main(int argc, char** argv) {
         // Frames until the one that takes the picture.
         double began = 0, ended = 0;
         int stood_in = 0;
+        double cpu_ms = 0;
         for (int f = 0; f < 10 && photo->snapshot == before; ++f) {
             stood_in = d.stand_in().used();
+            const double cpu = bench::process_cpu_s();
             began = frame();
             ended = bench::now_s();
+            cpu_ms = (bench::process_cpu_s() - cpu) * 1e3;
             stood_in = d.stand_in().used() - stood_in;
         }
         if (photo->snapshot == before) break;
@@ -429,7 +436,7 @@ int main(int argc, char** argv) {
         wait_for_png_writes();
         struct stat again {};
         const bool whole = stat(saved.c_str(), &again) == 0 && st.st_size > 0 && again.st_size == st.st_size;
-        captures.push_back({(ended - began) * 1e3, (stepped - began) * 1e3, file_ms, whole, stood_in > 0});
+        captures.push_back({(ended - began) * 1e3, (stepped - began) * 1e3, file_ms, whole, stood_in > 0, cpu_ms});
         frames_for(60);
         if (photo->close_item) {
             d.dispatcher().touch_began(1, seen_at(photo->close_item));
@@ -444,12 +451,17 @@ int main(int argc, char** argv) {
 
     if (once) {
         for (size_t i = 0; i < captures.size(); ++i)
-            std::printf("capture-once %d %.3f %.3f\n", i == 0 ? 1 : 0, captures[i].frame_ms, captures[i].file_ms);
+            std::printf("capture-once %d %.3f %.3f %.3f\n", i == 0 ? 1 : 0, captures[i].frame_ms, captures[i].file_ms,
+                        captures[i].cpu_ms);
         std::fflush(stdout);
         _exit(0);
     }
     if (!play_mode) {
         report_captures(captures, ordinary);
+        std::vector<double> capture_cpu;
+        for (size_t i = 1; i < captures.size(); ++i) capture_cpu.push_back(captures[i].cpu_ms);
+        std::printf("processor time, every thread: the capture frame %.1f ms (median of %zu), the view's other frames %.1f ms\n",
+                    bench::median(capture_cpu), capture_cpu.size(), bench::median(ordinary_cpu));
         // This start and nine more, each a process of its own.
         std::vector<Capture> firsts, others;
         for (size_t i = 0; i < captures.size(); ++i) (i == 0 ? firsts : others).push_back(captures[i]);
