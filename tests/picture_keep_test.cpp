@@ -301,6 +301,25 @@ TEST_P(OverBudgetPack, AFirstRunHoldsWhatTheScreensNameAndAnActivityArrivesInIts
     EXPECT_TRUE(in_cache(item));
 }
 
+// A child who taps one entry and another in the tap's pause: the first one's activity opens, from
+// pictures decoded ahead, and the other's are not decoded for nothing.
+TEST_P(OverBudgetPack, TheHubDecodesAheadOnlyTheActivityThatOpens) {
+    auto& cache = engine::TextureCache::get();
+    level_screen* hub = play_to_the_hub();
+    ASSERT_NE(hub, nullptr);
+    tap_node(hub->spa_entry);
+    cache.wait_until_decoded();
+    hub->next_clicked(nullptr);
+    run_for(0.55);
+    tap_node(hub->makeup_entry);  // about 0.6 s after the spa's
+    cache.wait_until_decoded();
+    EXPECT_FALSE(cache.holds("makeup_Character.png")) << "the makeup, which does not open, was decoded ahead";
+    const uint64_t decoded_before = cache.load_costs().decoded_on_call;
+    run_for(0.5);
+    ASSERT_EQ(screen_name(), "spa_screen_playarea");
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_before) << "the spa decoded pictures as it was built";
+}
+
 size_t held_bytes() {
     const engine::TextureCache::Held h = engine::TextureCache::get().held();
     return h.with_pixels + h.pixels_released + h.going;
