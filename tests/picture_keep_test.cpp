@@ -320,6 +320,33 @@ TEST_P(OverBudgetPack, TheHubDecodesAheadOnlyTheActivityThatOpens) {
     EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_before) << "the spa decoded pictures as it was built";
 }
 
+// The photo view holds the background on show and the one its button shows next, decoded ahead
+// in the tap's pause, not all five.
+TEST_P(OverBudgetPack, ThePhotoViewHoldsOnlyTheNextBackground) {
+    auto& cache = engine::TextureCache::get();
+    play_to_the_hub();
+    auto* photo = open_and_settle<photo_view_playarea>();
+    ASSERT_NE(photo, nullptr);
+    auto held_backgrounds = [&] {
+        std::vector<std::string> held;
+        for (const auto& f : numbered_series("Background-%d.png", 1, 5))
+            if (cache.holds(f)) held.push_back(f);
+        return held;
+    };
+    EXPECT_EQ(held_backgrounds(), std::vector<std::string>{"Background-1.png"});
+    for (int shown = 1; shown <= 5; ++shown) {
+        SCOPED_TRACE(shown);
+        const uint64_t decoded_before = cache.load_costs().decoded_on_call;
+        tap_node(photo->bg_change_button);
+        EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_before) << "the background was not decoded ahead";
+        cache.wait_until_decoded();
+        run_for(1.0);  // the button's pause
+        const std::string next = "Background-" + std::to_string(shown % 5 + 1) + ".png";
+        EXPECT_TRUE(cache.holds(next));
+        EXPECT_LE(held_backgrounds().size(), size_t(shown) + 1) << "backgrounds not shown yet are held";
+    }
+}
+
 size_t held_bytes() {
     const engine::TextureCache::Held h = engine::TextureCache::get().held();
     return h.with_pixels + h.pixels_released + h.going;
