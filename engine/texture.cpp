@@ -573,10 +573,36 @@ void TextureCache::decode_row_ahead(const std::vector<std::string>& files) {
 
 void TextureCache::heading_to(const std::string& next) {
     std::vector<std::string> wanted;
+    std::vector<TexturePtr> leaving;  // freed once the lock is let go
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->policy.heading_to(next);
-        wanted = impl_->plan_ahead(impl_->policy.keep());
+        Impl& impl = *impl_;
+        const KeepPolicy::Names before = impl.policy.keep();
+        impl.policy.heading_to(next);
+        const KeepPolicy::Names keep = impl.policy.keep();
+        // What was decoded ahead for the screen it headed to before, and no screen has used: off
+        // the queue, or out of the cache (the folder's stand-ins for an unseen screen stay).
+        const bool unseen = impl.policy.follower_unseen();
+        for (const auto& f : before) {
+            if (keep.count(f) || !impl.ahead.count(f) || (unseen && !impl.policy.claimed(f))) continue;
+            if (impl.decoding.take(f)) {
+                impl.in_flight.erase(f);
+                impl.ahead.erase(f);
+                impl.done.notify_all();
+                continue;
+            }
+            auto it = impl.textures.find(f);
+            if (it == impl.textures.end() || it->second.use_count() != 1) continue;
+            impl.ahead.erase(f);
+            if (impl.let_go_between_frames) impl.going.emplace_back(f, std::move(it->second));
+            else leaving.push_back(std::move(it->second));
+            impl.textures.erase(it);
+        }
+        wanted = impl.plan_ahead(keep);
+    }
+    if (!leaving.empty()) {
+        leaving.clear();
+        give_back_freed_memory_soon();
     }
     if (!wanted.empty()) start_decoding(wanted, false);
 }

@@ -91,7 +91,8 @@ public:
     // child did not pick, go.
     void decode_row_ahead(const std::vector<std::string>& files);
     // The screen on stage leaves for `next` in a moment (a tap that opens it after a pause): the
-    // pictures `next` opens with are decoded ahead now, when decoding ahead has started.
+    // pictures `next` opens with are decoded ahead now, when decoding ahead has started. Those
+    // decoded ahead for a screen it said it was heading to before, and not used since, go.
     void heading_to(const std::string& next);
     // For a frame loop, between frames: frees pictures let go at a scene change for up to
     // `seconds`, and kLetGoEachCall bytes of them at least (one picture at least) however little

@@ -447,6 +447,42 @@ TEST_F(TextureFiles, PicturesDecodedAheadAreThoseOfTheScreensThatCanFollow) {
     EXPECT_EQ(cache.load_costs().decoded_on_call, before.decoded_on_call) << "decoded ahead, not on the call";
 }
 
+// A screen that says it heads to one screen and then to another holds only what the last one
+// opens with: the pictures decoded ahead for the first go, unless something still draws them.
+TEST_F(TextureFiles, HeadingElsewhereLetsGoWhatWasDecodedAheadForTheFirst) {
+    for (const char* f : {"hub.png", "spa.png", "spa wall.png", "shop.png", "shared.png"})
+        write_png(f, 8, 8, pattern(8, 8));
+    auto& cache = TextureCache::get();
+    cache.name_pictures("hub", {"hub.png"}, {});
+    cache.name_pictures("spa", {"spa.png", "spa wall.png", "shared.png"}, {});
+    cache.name_pictures("shop", {"shop.png", "shared.png"}, {});
+    cache.may_follow("hub", "spa", true);
+    cache.may_follow("hub", "shop", true);
+    cache.scene_begins();
+    TexturePtr hub = cache.load("hub.png");
+    cache.screen_changed("hub");
+    cache.decode_ahead_folder();
+    cache.wait_until_decoded();
+    ASSERT_FALSE(cache.holds("spa.png")) << "an announced screen's pictures are held before it is announced";
+    cache.heading_to("spa");
+    cache.wait_until_decoded();
+    ASSERT_TRUE(cache.holds("spa.png"));
+    ASSERT_TRUE(cache.holds("shared.png"));
+    TexturePtr drawn = cache.load("spa wall.png");  // a node of the hub shows it meanwhile
+    cache.heading_to("shop");
+    cache.wait_until_decoded();
+    EXPECT_FALSE(cache.holds("spa.png")) << "the spa's picture stayed once the hub headed elsewhere";
+    EXPECT_TRUE(cache.holds("spa wall.png")) << "a picture on stage went";
+    EXPECT_TRUE(cache.holds("shared.png"));
+    EXPECT_TRUE(cache.holds("shop.png"));
+    const TextureCache::LoadCosts before = cache.load_costs();
+    cache.scene_begins();
+    cache.load("shop.png");
+    cache.load("shared.png");
+    cache.screen_changed("shop");
+    EXPECT_EQ(cache.load_costs().decoded_on_call, before.decoded_on_call) << "the shop was not decoded ahead";
+}
+
 // Where the art arrives while the game plays, a picture asked for before its file came is not held
 // as its placeholder: once the file has come, the picture itself is what the next screen gets,
 // whether the placeholder came from a screen's call or from decoding ahead.

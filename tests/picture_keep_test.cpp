@@ -301,6 +301,52 @@ TEST_P(OverBudgetPack, AFirstRunHoldsWhatTheScreensNameAndAnActivityArrivesInIts
     EXPECT_TRUE(in_cache(item));
 }
 
+// A child who taps one entry and another in the tap's pause: the first one's activity opens, from
+// pictures decoded ahead, and the other's are not decoded for nothing.
+TEST_P(OverBudgetPack, TheHubDecodesAheadOnlyTheActivityThatOpens) {
+    auto& cache = engine::TextureCache::get();
+    level_screen* hub = play_to_the_hub();
+    ASSERT_NE(hub, nullptr);
+    tap_node(hub->spa_entry);
+    cache.wait_until_decoded();
+    hub->next_clicked(nullptr);
+    run_for(0.55);
+    tap_node(hub->makeup_entry);  // about 0.6 s after the spa's
+    cache.wait_until_decoded();
+    EXPECT_FALSE(cache.holds("makeup_Character.png")) << "the makeup, which does not open, was decoded ahead";
+    const uint64_t decoded_before = cache.load_costs().decoded_on_call;
+    run_for(0.5);
+    ASSERT_EQ(screen_name(), "spa_screen_playarea");
+    EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_before) << "the spa decoded pictures as it was built";
+}
+
+// The photo view holds the background on show and the one its button shows next, decoded ahead
+// in the tap's pause, not all five.
+TEST_P(OverBudgetPack, ThePhotoViewHoldsOnlyTheNextBackground) {
+    auto& cache = engine::TextureCache::get();
+    play_to_the_hub();
+    auto* photo = open_and_settle<photo_view_playarea>();
+    ASSERT_NE(photo, nullptr);
+    auto held_backgrounds = [&] {
+        std::vector<std::string> held;
+        for (const auto& f : numbered_series("Background-%d.png", 1, 5))
+            if (cache.holds(f)) held.push_back(f);
+        return held;
+    };
+    EXPECT_EQ(held_backgrounds(), std::vector<std::string>{"Background-1.png"});
+    for (int shown = 1; shown <= 5; ++shown) {
+        SCOPED_TRACE(shown);
+        const uint64_t decoded_before = cache.load_costs().decoded_on_call;
+        tap_node(photo->bg_change_button);
+        EXPECT_EQ(cache.load_costs().decoded_on_call, decoded_before) << "the background was not decoded ahead";
+        cache.wait_until_decoded();
+        run_for(1.0);  // the button's pause
+        const std::string next = "Background-" + std::to_string(shown % 5 + 1) + ".png";
+        EXPECT_TRUE(cache.holds(next));
+        EXPECT_LE(held_backgrounds().size(), size_t(shown) + 1) << "backgrounds not shown yet are held";
+    }
+}
+
 size_t held_bytes() {
     const engine::TextureCache::Held h = engine::TextureCache::get().held();
     return h.with_pixels + h.pixels_released + h.going;

@@ -133,10 +133,14 @@ bool level_screen::on_touch_began(engine::Touch& t) {
             pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
         }
         play_sound("level_viewtap.mp3");
+        schedule_once(&level_screen::particle, kParticleDelay);
+        // No input pause, but one activity opens: the first tapped. A later tap in the pause (or
+        // one more finger in the same frame) bursts its particle and opens nothing, so the cache
+        // decodes ahead only the pictures of the activity that comes.
+        if (opening) continue;
+        opening = e.opens;
         // The activity's pictures are decoded while the tap's pause runs.
         engine::TextureCache::get().heading_to(e.opens);
-        schedule_once(&level_screen::particle, kParticleDelay);
-        // No input pause: the first replacement to fire ends the screen and every other pending one.
         schedule_once(e.replace, kReplaceDelay);
     }
     return true;

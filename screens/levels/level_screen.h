@@ -28,6 +28,8 @@ public:
     engine::ButtonMenu* previous_menu = nullptr;
     int page = 0;
     int selected_level = 0;  // 1 spa, 2 makeup, 3 dress-up, 4 photo view
+    // The entry tapped first in this stay: its activity opens, whatever is tapped in the pause.
+    const char* opening = nullptr;
     engine::RefPtr<engine::ParticleEmitter> tap_particle;  // kept once spent
 
     void next_clicked(engine::Node* sender);

@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/particle_emitter.h"
 #include "engine/temporary_file.h"
+#include "engine/texture.h"
 #include "screens/front/settings_panel.h"
 
 namespace {
@@ -75,7 +76,7 @@ void name_photo_pictures(ScreenPictures& names) {
     names.opens_with(kButtons);
     name_activity_panel_pictures(names);
     names.opens_with(kVideoAdsButtonFile);
-    names.may_show_numbered(kBackgroundPattern, 1, kLastBackground);
+    names.may_pick_numbered(kBackgroundPattern, 1, kLastBackground);  // one at a time, the next
     names.may_fire(kStarParticle);
     // The popup's pictures are asked for as the view is built (the window uploads them before the
     // first capture): the view opens with them.
@@ -114,6 +115,12 @@ bool photo_view_playarea::init() {
     return true;
 }
 
+void photo_view_playarea::on_enter() {
+    Screen::on_enter();
+    // On stage now: the cache keeps what the view on stage asks for ahead.
+    decode_next_background_ahead();
+}
+
 bool photo_view_playarea::on_touch_began(engine::Touch& t) {
     const engine::Vec2 p = t.location;
     // Under the popup, from the tap that asked for it: a second camera tap before the popup is up
@@ -134,6 +141,11 @@ void photo_view_playarea::change_background() {
     background->set_image(numbered(kBackgroundPattern, background_number));
     star_particle.reset(engine::ParticleEmitter::fire(this, kStarParticle, at(384, 512), {scale_x, scale_y}, kStarZ));
     if (background_number >= kLastBackground) background_number = 0;
+    decode_next_background_ahead();
+}
+
+void photo_view_playarea::decode_next_background_ahead() {
+    engine::TextureCache::get().decode_row_ahead({numbered(kBackgroundPattern, background_number + 1)});
 }
 
 void photo_view_playarea::take_photo() {

@@ -43,7 +43,11 @@ public:
     engine::RenderTarget* last_capture() const { return capture_.get(); }
 
 private:
+    void on_enter() override;
     void change_background();
+    // The background the button's next tap shows is decoded ahead on the workers, in the pause
+    // of the tap before (the others are not held while the view plays).
+    void decode_next_background_ahead();
     void take_photo();
     // Draws the look, without the interface, into a new picture (capture_).
     void capture_look();
