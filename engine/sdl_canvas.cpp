@@ -33,6 +33,13 @@ SDL_BlendMode sdl_blend(Blend b) {
 
 SDL_Color sdl_color(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+// Every corner of the quad on the output (w x h pixels), its edges included.
+bool quad_inside(const SDL_Vertex* v, int w, int h) {
+    for (int i = 0; i < 4; ++i)
+        if (v[i].position.x < 0 || v[i].position.y < 0 || v[i].position.x > float(w) || v[i].position.y > float(h)) return false;
+    return true;
+}
+
 }  // namespace
 
 // Reading an offscreen picture straight into our buffer where the renderer is OpenGL: the
@@ -745,10 +752,17 @@ void SdlCanvas::leave_out_covered() {
     }
 }
 
-void SdlCanvas::send_run(SDL_Texture* sdl, Blend blend) {
+void SdlCanvas::send_run(SDL_Texture* sdl, Blend blend, bool apart) {
     if (run_vertices_.empty()) return;
     set_texture_blend(sdl, blend);
+    // The renderer joins draws of one texture in a row into one: what it holds is sent first, and
+    // this run on its own.
+    if (apart) SDL_RenderFlush(renderer_);
     SDL_RenderGeometry(renderer_, sdl, run_vertices_.data(), int(run_vertices_.size()), run_indices_.data(), int(run_indices_.size()));
+    if (apart) {
+        SDL_RenderFlush(renderer_);
+        ++runs_apart_;
+    }
     run_vertices_.clear();
     run_indices_.clear();
 }
@@ -759,23 +773,32 @@ void SdlCanvas::flush() {
         leave_out_covered();
         looked_at_ += int(waiting_.size());
     }
+    // An image that reaches past the output's edge has the GPU driver cut its triangles to the
+    // output, and a driver may take a slow path for the whole draw that holds one (Mesa's software
+    // one, at a cost that grows with the square of the draw's size): runs of such images go in
+    // draws of their own, in their place among the others.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Texture* run_texture = nullptr;
     Blend run_blend = Blend::Alpha;
+    bool run_apart = false;
     for (const WaitingImage& img : waiting_) {
         if (img.left_out) {
             ++left_out_;
             ++hidden_;
             continue;
         }
-        if (img.texture != run_texture || img.blend != run_blend) send_run(run_texture, run_blend);
+        const bool apart = !quad_inside(&waiting_vertices_[size_t(img.first_vertex)], w, h);
+        if (img.texture != run_texture || img.blend != run_blend || apart != run_apart) send_run(run_texture, run_blend, run_apart);
         run_texture = img.texture;
         run_blend = img.blend;
+        run_apart = apart;
         const int base = int(run_vertices_.size());
         run_vertices_.insert(run_vertices_.end(), waiting_vertices_.begin() + img.first_vertex,
                              waiting_vertices_.begin() + img.first_vertex + 4);
         for (int i : kQuadIndices) run_indices_.push_back(base + i);
     }
-    send_run(run_texture, run_blend);
+    send_run(run_texture, run_blend, run_apart);
     waiting_.clear();
     waiting_vertices_.clear();
 }

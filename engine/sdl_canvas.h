@@ -82,6 +82,9 @@ public:
     int images_left_out() const { return left_out_; }
     // Sends every waiting image to the renderer.
     void flush();
+    // Runs of images reaching past the output's edge sent so far to the GPU driver as draws of
+    // their own, apart from the images inside before and after them.
+    uint64_t runs_apart() const { return runs_apart_; }
 
     // Hands the renderer, ahead of their first draw, pictures the front end offers that this canvas
     // has no copy of yet: those whose upload is expected to fit in `seconds` (from their size and
@@ -137,7 +140,7 @@ private:
     // from its top row (mirrored when flip_y).
     void add_image(const Texture& tex, SDL_Texture* sdl, Blend blend, Vec2 origin, Vec2 right, Vec2 up, bool flip_y, Color4B c);
     void leave_out_covered();
-    void send_run(SDL_Texture* sdl, Blend blend);
+    void send_run(SDL_Texture* sdl, Blend blend, bool apart);
     struct WaitingImage {
         SDL_Texture* texture;
         Blend blend;
@@ -154,6 +157,7 @@ private:
     std::vector<uint8_t> covered_;  // tiles of the output hidden by images drawn later
     bool occlusion_culling_ = true;
     int left_out_ = 0;
+    uint64_t runs_apart_ = 0;
     int frames_until_culling_ = 0;      // frames to draw without looking for covered images
     int looked_at_ = 0, hidden_ = 0;    // images culling looked at, and left out, in this frame
     bool set_texture_blend(SDL_Texture* t, Blend blend);

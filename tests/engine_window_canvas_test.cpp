@@ -272,6 +272,51 @@ TEST_F(GpuCanvas, AFullScreenOpaqueImageHidesEverythingDrawnBeforeIt) {
     EXPECT_EQ(pixel(*gpu_, over, {10, 10}).g, 200);
 }
 
+// Images of one texture in a row, some reaching past the output's left or right edge: those go
+// to the driver in draws of their own (a run of them in a row in one), in their place, so that an
+// image drawn after one still covers it; and the picture is the one drawn image by image.
+TEST_F(GpuCanvas, ImagesReachingPastTheEdgeAreDrawnApartInTheirPlace) {
+    const TexturePtr white = solid(255, 255, 255);
+    const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    struct Placed {
+        float x, y;
+        Color4B color;
+    };
+    const Placed images[] = {
+        {100, 500, green},  // inside
+        {-10, 500, red},    // past the left edge
+        {-16, 560, red},    // and the next one too: the two in one draw
+        {12, 510, blue},    // inside, over a part of the first red one
+        {300, 500, green},  // inside
+        {750, 700, red},    // past the right edge
+        {730, 710, blue},   // inside, over a part of it
+        {400, 500, green},
+    };
+    auto draw = [&](bool one_by_one) {
+        gpu_->clear({0, 0, 0, 255});
+        for (const Placed& p : images) {
+            gpu_->draw_texture(*white, Affine::translation(p.x, p.y), {32, 32}, p.color);
+            if (one_by_one) gpu_->flush();
+        }
+        return gpu_->read_pixels();
+    };
+    const uint64_t before = gpu_->runs_apart();
+    const std::vector<uint8_t> together = draw(false);
+    EXPECT_EQ(gpu_->runs_apart() - before, 2u);
+    EXPECT_EQ(pixel(*gpu_, together, {17, 520}).b, 255);  // the later image on top
+    EXPECT_EQ(pixel(*gpu_, together, {17, 520}).r, 0);
+    EXPECT_EQ(pixel(*gpu_, together, {5, 505}).r, 255);   // the image past the edge, where it shows
+    EXPECT_EQ(pixel(*gpu_, together, {2, 580}).r, 255);
+    EXPECT_EQ(pixel(*gpu_, together, {755, 720}).b, 255);
+    EXPECT_EQ(pixel(*gpu_, together, {765, 705}).r, 255);
+    EXPECT_EQ(pixel(*gpu_, together, {110, 510}).g, 255);
+    const std::vector<uint8_t> alone = draw(true);
+    ASSERT_EQ(together.size(), alone.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < together.size(); ++i) differ += together[i] != alone[i];
+    EXPECT_EQ(differ, 0u) << "channels that differ between the images drawn together and one by one";
+}
+
 TEST_F(GpuCanvas, APictureThatGoesAwayBeforeTheFrameIsShownIsStillDrawn) {
     TexturePtr red = solid(255, 0, 0);
     gpu_->clear({0, 0, 0, 255});
