@@ -27,7 +27,10 @@ namespace {
 // stream of the file, which any PNG reader decodes as usual.
 constexpr int kZlibLevel = 1;
 constexpr int kMinRowsPerBand = 64;
-constexpr int kMaxBands = 8;
+// A capture is encoded while the window's frame is still being drawn, and with a software GPU
+// driver that drawing runs on threads of its own across the cores: four bands measured the
+// fastest frame and file together (eight slowed both, the frame by ~2 ms; two slowed the file).
+constexpr int kMaxBands = 4;
 // Between frames, a picture is filtered and deflated this many rows at a time: a capture's 1024
 // rows in 22 slices, done within 22 frames (0.37 s) even when the frames leave no time.
 constexpr int kRowsPerSlice = 48;
