@@ -112,6 +112,24 @@ struct TextureCache::Impl {
     // they go, they come back.
     std::vector<std::pair<std::string, TexturePtr>> going;
     bool let_go_between_frames = false;
+    // A picture decoded or queued ahead that no screen has used is no longer wanted: off the queue,
+    // or out of the cache (let go between frames, or into `leaving`, for the caller to drop once
+    // the lock is let go). Pictures a screen has used, or that a node still holds, stay.
+    void drop_unused_ahead(const std::string& f, std::vector<TexturePtr>& leaving) {
+        if (!ahead.count(f)) return;
+        if (decoding.take(f)) {
+            in_flight.erase(f);
+            ahead.erase(f);
+            done.notify_all();
+            return;
+        }
+        auto it = textures.find(f);
+        if (it == textures.end() || it->second.use_count() != 1) return;
+        ahead.erase(f);
+        if (let_go_between_frames) going.emplace_back(f, std::move(it->second));
+        else leaving.push_back(std::move(it->second));
+        textures.erase(it);
+    }
     // A picture let go and not freed yet that is wanted again stays after all: back in the cache
     // (null when it is not waiting to go).
     TexturePtr take_back(const std::string& file) {
@@ -542,21 +560,8 @@ void TextureCache::decode_row_ahead(const std::vector<std::string>& files) {
         if (!impl.decoding_ahead) return;
         const std::unordered_set<std::string> row(files.begin(), files.end());
         // The last row's items that no screen asked for: off the queue, or out of the cache.
-        for (const auto& f : impl.row_ahead) {
-            if (row.count(f) || !impl.ahead.count(f)) continue;
-            if (impl.decoding.take(f)) {
-                impl.in_flight.erase(f);
-                impl.ahead.erase(f);
-                impl.done.notify_all();
-                continue;
-            }
-            auto it = impl.textures.find(f);
-            if (it == impl.textures.end() || it->second.use_count() != 1) continue;
-            impl.ahead.erase(f);
-            if (impl.let_go_between_frames) impl.going.emplace_back(f, std::move(it->second));
-            else leaving.push_back(std::move(it->second));
-            impl.textures.erase(it);
-        }
+        for (const auto& f : impl.row_ahead)
+            if (!row.count(f)) impl.drop_unused_ahead(f, leaving);
         impl.row_ahead = row;
         for (const auto& f : files) {
             if (impl.textures.count(f) || impl.in_flight.count(f)) continue;
@@ -583,21 +588,8 @@ void TextureCache::heading_to(const std::string& next) {
         // What was decoded ahead for the screen it headed to before, and no screen has used: off
         // the queue, or out of the cache (the folder's stand-ins for an unseen screen stay).
         const bool unseen = impl.policy.follower_unseen();
-        for (const auto& f : before) {
-            if (keep.count(f) || !impl.ahead.count(f) || (unseen && !impl.policy.claimed(f))) continue;
-            if (impl.decoding.take(f)) {
-                impl.in_flight.erase(f);
-                impl.ahead.erase(f);
-                impl.done.notify_all();
-                continue;
-            }
-            auto it = impl.textures.find(f);
-            if (it == impl.textures.end() || it->second.use_count() != 1) continue;
-            impl.ahead.erase(f);
-            if (impl.let_go_between_frames) impl.going.emplace_back(f, std::move(it->second));
-            else leaving.push_back(std::move(it->second));
-            impl.textures.erase(it);
-        }
+        for (const auto& f : before)
+            if (!keep.count(f) && !(unseen && !impl.policy.claimed(f))) impl.drop_unused_ahead(f, leaving);
         wanted = impl.plan_ahead(keep);
     }
     if (!leaving.empty()) {
