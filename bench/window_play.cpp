@@ -168,6 +168,11 @@ std::string memory_breakdown(SdlCanvas& canvas) {
                       "), pixels let go " + bench::fmt("%.1f", h.pixels_released / mib) + ", going " +
                       bench::fmt("%.1f", h.going / mib) + "; GPU copies " + std::to_string(c.count) + " (" +
                       std::to_string(c.of_gone) + " of pictures gone) " + bench::fmt("%.1f", c.bytes / mib) + " MiB";
+    if (!h.with_pixels_files.empty()) {
+        out += " [";
+        for (const std::string& f : h.with_pixels_files) out += f + "; ";
+        out += "]";
+    }
 #if defined(__GLIBC__)
     const struct mallinfo2 mi = mallinfo2();
     int heaps = 0;
@@ -307,13 +312,14 @@ int main(int argc, char** argv) {
         if (monkey) {
             if (++monkey_frames % kMonkeyDrawEvery == 0) {
                 window.draw_and_present(bench::now_s());
-                if (breakdown && bench::resident_bytes() > monkey_peak + (1u << 20)) {
-                    monkey_peak = bench::resident_bytes();
-                    breakdown_at_monkey_peak = memory_breakdown(window.canvas());
-                    screen_at_monkey_peak = screen_name();
-                }
             } else {
                 TextureCache::get().let_go_some(0.001);
+            }
+            // Every frame, so that a peak inside a step (a capture) is seen too.
+            if (breakdown && bench::resident_bytes() > monkey_peak + (1u << 20)) {
+                monkey_peak = bench::resident_bytes();
+                breakdown_at_monkey_peak = memory_breakdown(window.canvas());
+                screen_at_monkey_peak = screen_name();
             }
             return;
         }

@@ -762,6 +762,7 @@ TextureCache::Held TextureCache::held() const {
         }
         h.with_pixels += bytes;
         if (impl_->ahead.count(name)) h.ahead_with_pixels += bytes;
+        h.with_pixels_files.push_back(name + (impl_->ahead.count(name) ? " (ahead)" : ""));
     }
     for (const auto& [name, tex] : impl_->going) h.going += size_t(tex->width()) * tex->height() * 4;
     return h;

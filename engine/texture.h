@@ -142,6 +142,7 @@ public:
     struct Held {
         size_t with_pixels = 0, pixels_released = 0, going = 0, ahead_with_pixels = 0;
         size_t pictures = 0;
+        std::vector<std::string> with_pixels_files;  // their names, "(ahead)" after those decoded ahead
     };
     Held held() const;
 
