@@ -51,6 +51,8 @@ public:
     // frame that takes a picture no set-up: it is made when a frame begins, and made again at the
     // start of the frame after the one that used it.
     virtual void prepare_offscreen(int /*width*/, int /*height*/) {}
+    // No picture is kept ready any more (until prepare_offscreen asks again): its memory goes.
+    virtual void forget_offscreen() {}
 };
 
 }  // namespace engine

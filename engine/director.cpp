@@ -87,6 +87,8 @@ void Director::run_for(double seconds) {
 
 void Director::draw(Canvas& canvas) {
     ++draws_;
+    if (forget_offscreen_) canvas.forget_offscreen();
+    forget_offscreen_ = false;
     drawing_stage_ = true;
     if (running_ && stand_in_.any()) stand_in_.draw_stage(running_, canvas);
     else if (running_) running_->visit(canvas, Affine::identity());

@@ -72,6 +72,10 @@ public:
     // render targets draw with it.
     void set_canvas(Canvas* c) { canvas_ = c; }
     Canvas* canvas() const { return canvas_; }
+    // The offscreen picture the canvas keeps ready (Canvas::prepare_offscreen) is no longer
+    // wanted: it goes as the next frame is drawn, on the canvas that draws it (the one set here
+    // may be gone by then, at shutdown); wanted again before that frame, it stays.
+    void forget_offscreen(bool forget) { forget_offscreen_ = forget; }
     // The picture a capture at the end of this step offers to stand in for the look in the frame
     // drawn next (engine/stand_in.h); dropped when the next step begins.
     StandIn& stand_in() { return stand_in_; }
@@ -95,6 +99,7 @@ private:
     bool stepping_ = false;
     bool ending_step_ = false;
     bool drawing_stage_ = false;
+    bool forget_offscreen_ = false;
     Scheduler scheduler_;
     Scheduler end_of_step_;
     ActionManager actions_;

@@ -14,6 +14,7 @@ constexpr size_t kPooledPictures = 2;
 struct PictureBuffers {
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> kept;
+    bool keeping = true;
 };
 
 PictureBuffers& picture_buffers() {
@@ -28,7 +29,7 @@ void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels
     PictureBuffers& pool = picture_buffers();
     std::lock_guard<std::mutex> lock(pool.mutex);
     // Nobody else holds it: its bytes may be taken.
-    if (pool.kept.size() < kPooledPictures) pool.kept.push_back(std::move(const_cast<std::vector<uint8_t>&>(*pixels)));
+    if (pool.keeping && pool.kept.size() < kPooledPictures) pool.kept.push_back(std::move(const_cast<std::vector<uint8_t>&>(*pixels)));
 }
 
 void stock_picture_buffer(size_t bytes) {
@@ -37,7 +38,25 @@ void stock_picture_buffer(size_t bytes) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     for (const auto& kept : pool.kept)
         if (kept.size() == bytes) return;
-    if (pool.kept.size() < kPooledPictures) pool.kept.emplace_back(bytes);  // written through: its pages are here
+    if (pool.keeping && pool.kept.size() < kPooledPictures) pool.kept.emplace_back(bytes);  // written through: its pages are here
+}
+
+void keep_picture_buffers(bool keep) {
+    std::vector<std::vector<uint8_t>> going;  // freed once the lock is let go
+    {
+        PictureBuffers& pool = picture_buffers();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.keeping = keep;
+        if (!keep) going.swap(pool.kept);
+    }
+}
+
+size_t kept_picture_buffer_bytes() {
+    PictureBuffers& pool = picture_buffers();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    size_t bytes = 0;
+    for (const auto& kept : pool.kept) bytes += kept.size();
+    return bytes;
 }
 
 std::vector<uint8_t> take_picture_buffer(size_t bytes) {

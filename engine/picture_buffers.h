@@ -17,5 +17,11 @@ std::vector<uint8_t> take_picture_buffer(size_t bytes);
 void stock_picture_buffer(size_t bytes);
 // Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
 void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
+// Whether buffers are kept for the next capture (from the start): while a screen that takes
+// pictures is on stage. Turned off, those kept go back to the system, and buffers handed back or
+// stocked later are not kept.
+void keep_picture_buffers(bool keep);
+// The bytes kept for take_picture_buffer now.
+size_t kept_picture_buffer_bytes();
 
 }  // namespace engine

@@ -56,7 +56,8 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
 }
 
 // Scratch memory of the bands: every byte is written before it is read, so it is not cleared
-// between pictures nor given back to the system (a capture's bands are the same sizes every time).
+// between pictures nor, while a screen that takes pictures is on stage, given back to the system
+// (a capture's bands are the same sizes every time).
 class Scratch {
 public:
     Scratch() = default;
@@ -82,11 +83,29 @@ public:
     ~Scratch() {
         if (!data_) return;
         std::lock_guard<std::mutex> lock(pool_mutex());
-        if (kept().size() < 4 * kMaxBands) kept().emplace_back(std::move(data_), capacity_);
+        if (keeping() && kept().size() < 4 * kMaxBands) kept().emplace_back(std::move(data_), capacity_);
     }
     uint8_t* data() const { return data_.get(); }
 
+    // Kept for the next picture or not; not kept, what is kept goes.
+    static void keep(bool on) {
+        std::vector<std::pair<std::unique_ptr<uint8_t[]>, size_t>> going;  // freed once the lock is let go
+        std::lock_guard<std::mutex> lock(pool_mutex());
+        keeping() = on;
+        if (!on) going.swap(kept());
+    }
+    static size_t kept_bytes() {
+        std::lock_guard<std::mutex> lock(pool_mutex());
+        size_t bytes = 0;
+        for (const auto& k : kept()) bytes += k.second;
+        return bytes;
+    }
+
 private:
+    static bool& keeping() {
+        static bool on = true;
+        return on;
+    }
     static std::mutex& pool_mutex() {
         static auto* m = new std::mutex;
         return *m;
@@ -454,17 +473,42 @@ bool save_png(const std::string& path, int width, int height, const uint8_t* rgb
     return write_file(path, width, height, rgba);
 }
 
+namespace {
+
+// The sizes the writer was warmed up for since it last let go of its scratch memory.
+struct Warmed {
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> sizes;
+};
+Warmed& warmed() {
+    static auto* w = new Warmed;
+    return *w;
+}
+
+}  // namespace
+
 void prepare_png_writes(int width, int height) {
+    Scratch::keep(true);
     if (!kWorkerThreads || width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
-    static std::mutex m;
-    static std::vector<std::pair<int, int>> warmed;
     {
-        std::lock_guard<std::mutex> lock(m);
-        if (std::find(warmed.begin(), warmed.end(), std::pair{width, height}) != warmed.end()) return;
-        warmed.emplace_back(width, height);
+        Warmed& w = warmed();
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (std::find(w.sizes.begin(), w.sizes.end(), std::pair{width, height}) != w.sizes.end()) return;
+        w.sizes.emplace_back(width, height);
     }
     PictureWriter::get().push("", width, height, {});
 }
+
+void forget_png_writes() {
+    {
+        Warmed& w = warmed();
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.sizes.clear();
+    }
+    Scratch::keep(false);
+}
+
+size_t png_scratch_bytes() { return Scratch::kept_bytes(); }
 
 std::shared_future<bool> save_png_async(std::string path, int width, int height, std::vector<uint8_t> rgba) {
     return PictureWriter::get().push(std::move(path), width, height, std::move(rgba));

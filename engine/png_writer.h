@@ -48,6 +48,12 @@ int png_slices(int height);
 // Has the picture writer encode a blank picture of this size once, off the frame loop, so that the
 // first real one finds its thread started and its scratch memory at hand, as every later one does.
 void prepare_png_writes(int width, int height);
+// The screen that takes pictures has left: the writer's scratch memory goes back to the system
+// (a write under way keeps what it uses until it is done), and the next prepare_png_writes warms
+// it up again.
+void forget_png_writes();
+// The scratch memory the writer keeps for its next picture now, in bytes.
+size_t png_scratch_bytes();
 
 // Encodes to memory (tests, tools); empty on failure.
 std::vector<uint8_t> encode_png(int width, int height, const uint8_t* rgba);

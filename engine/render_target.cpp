@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/picture_buffers.h"
 #include "engine/png_writer.h"
 #include "engine/sdl_canvas.h"
 #include "engine/settings_store.h"
@@ -32,8 +33,16 @@ bool RenderTarget::init(int width, int height) {
 void RenderTarget::prepare(int width, int height) {
     Canvas* c = Director::get().canvas();
     if (!c) return;
+    keep_picture_buffers(true);
+    Director::get().forget_offscreen(false);
     c->prepare_offscreen(width, height);
     prepare_png_writes(width, height);
+}
+
+void RenderTarget::let_go_prepared() {
+    Director::get().forget_offscreen(true);
+    forget_png_writes();
+    keep_picture_buffers(false);
 }
 
 void RenderTarget::capture(Node* root, const std::vector<Node*>& left_out) {

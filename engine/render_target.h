@@ -18,6 +18,10 @@ public:
     // no set-up (headless runs draw nothing and keep nothing ready), and the picture writer ready
     // to save one as quickly the first time as the next.
     static void prepare(int width, int height);
+    // The screen that takes pictures has left: the picture kept ready (as the next frame is
+    // drawn), the read-back buffers kept for the next capture and the writer's scratch memory go
+    // back to the system, until the next prepare().
+    static void let_go_prepared();
     // Clears the target, draws `root` with everything below it but the `left_out` nodes (as it
     // would be drawn on stage), and keeps the picture. Taken at the end of a step, the picture
     // is offered to the director to stand in for root's look in the frame drawn after the step

@@ -572,6 +572,13 @@ void SdlCanvas::prepare_offscreen(int width, int height) {
     ready_wait_ = 2;  // not in the frame that asks (a new screen's first, often), nor the next
 }
 
+void SdlCanvas::forget_offscreen() {
+    if (ready_) SDL_DestroyTexture(ready_);
+    ready_ = nullptr;
+    ready_width_ = ready_height_ = 0;
+    offscreen_stocked_ = false;  // the read-back's buffer went with the pool's (keep_picture_buffers)
+}
+
 bool SdlCanvas::begin_offscreen(int width, int height) {
     flush();
     if (width <= 0 || height <= 0) return false;

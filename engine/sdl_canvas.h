@@ -57,6 +57,7 @@ public:
     std::vector<uint8_t> read_pixels() override;
     bool begin_offscreen(int width, int height) override;
     void prepare_offscreen(int width, int height) override;
+    void forget_offscreen() override;
     bool offscreen_ready() const { return ready_ != nullptr; }
     TexturePtr end_offscreen(const std::string& name) override;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/particle_emitter.h"
+#include "engine/picture_buffers.h"
 #include "engine/sdl_canvas.h"
 #include "platform/launch.h"
 #include "engine/image_file.h"
@@ -444,6 +445,45 @@ TEST_F(PhotoPopupTest, PopupPicturesReachTheCanvasBeforeTheCameraIsTapped) {
     EXPECT_NE(s->phone_frame, nullptr);
     EXPECT_EQ(canvas->uploads(), before) << "the popup's pictures were uploaded in the frames that first drew them";
     engine::wait_for_png_writes();
+    d.reset();
+    d.set_canvas(nullptr);
+}
+
+// What the camera keeps ready (the picture to draw into, the read-back's buffers, the writer's
+// scratch memory) is held while the view is on stage and goes with it; the next visit has it
+// ready again.
+TEST_F(PhotoPopupTest, WhatTheCameraKeptReadyGoesWhenTheViewLeaves) {
+    auto canvas = engine::SdlCanvas::headless(kW, kH);
+    ASSERT_NE(canvas, nullptr);
+    engine::Director& d = engine::Director::get();
+    d.set_canvas(canvas.get());
+    auto frame = [&] {
+        frames(1);
+        canvas->clear({0, 0, 0, 255});
+        d.draw(*canvas);
+        canvas->present();
+    };
+    auto held = [&] {
+        return std::vector<bool>{canvas->offscreen_ready(), engine::kept_picture_buffer_bytes() > 0,
+                                 engine::png_scratch_bytes() > 0};
+    };
+    const std::vector<bool> all{true, true, true}, none{false, false, false};
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        photo_view_playarea* s = open<photo_view_playarea>();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 30; ++i) frame();
+        engine::wait_for_png_writes();  // the writer's warm-up
+        EXPECT_EQ(held(), all) << "ready for the picture while the view is on stage";
+        tap_node(s->camera_button);
+        for (int i = 0; i < 45; ++i) frame();
+        ASSERT_NE(s->level_item, nullptr);
+        engine::wait_for_png_writes();
+        tap_node(s->level_item);
+        for (int i = 0; i < 5; ++i) frame();
+        ASSERT_EQ(screen_name(), "level_screen");
+        EXPECT_EQ(held(), none) << "kept after the view left";
+    }
     d.reset();
     d.set_canvas(nullptr);
 }

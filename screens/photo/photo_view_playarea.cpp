@@ -104,9 +104,6 @@ bool photo_view_playarea::init() {
 
     popup.build(this, kPopupZ);
 
-    // The camera's picture costs its frame nothing to set up.
-    engine::RenderTarget::prepare(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
-
     start_view_scale_chain();
     register_touch_listener();
 
@@ -119,6 +116,14 @@ void photo_view_playarea::on_enter() {
     Screen::on_enter();
     // On stage now: the cache keeps what the view on stage asks for ahead.
     decode_next_background_ahead();
+    // The camera's picture costs its frame nothing to set up.
+    engine::RenderTarget::prepare(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
+}
+
+// Off stage, nothing more is captured: what was kept ready for the camera goes with the view.
+void photo_view_playarea::on_exit() {
+    Screen::on_exit();
+    engine::RenderTarget::let_go_prepared();
 }
 
 bool photo_view_playarea::on_touch_began(engine::Touch& t) {

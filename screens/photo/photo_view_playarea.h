@@ -44,6 +44,7 @@ public:
 
 private:
     void on_enter() override;
+    void on_exit() override;
     void change_background();
     // The background the button's next tap shows is decoded ahead on the workers, in the pause
     // of the tap before (the others are not held while the view plays).
