@@ -6,8 +6,8 @@ namespace engine {
 
 namespace {
 
-// Only big pictures' buffers (captures) are kept, and only a few; smaller ones go back to the
-// allocator as usual.
+// Only big pictures' buffers (captures) are kept, one of each size and only a few sizes; smaller
+// ones go back to the allocator as usual.
 constexpr size_t kPooledPictureBytes = 1u << 20;
 constexpr size_t kPooledPictures = 2;
 
@@ -28,8 +28,19 @@ void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels
     if (!pixels || pixels.use_count() != 1 || pixels->size() < kPooledPictureBytes) return;
     PictureBuffers& pool = picture_buffers();
     std::lock_guard<std::mutex> lock(pool.mutex);
+    // One of a size is all the next picture of that size needs: a second goes back to the system.
+    for (const auto& kept : pool.kept)
+        if (kept.size() == pixels->size()) return;
     // Nobody else holds it: its bytes may be taken.
     if (pool.keeping && pool.kept.size() < kPooledPictures) pool.kept.push_back(std::move(const_cast<std::vector<uint8_t>&>(*pixels)));
+}
+
+size_t picture_buffers_kept_bytes() {
+    PictureBuffers& pool = picture_buffers();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    size_t bytes = 0;
+    for (const auto& kept : pool.kept) bytes += kept.capacity();
+    return bytes;
 }
 
 void stock_picture_buffer(size_t bytes) {
@@ -49,14 +60,6 @@ void keep_picture_buffers(bool keep) {
         pool.keeping = keep;
         if (!keep) going.swap(pool.kept);
     }
-}
-
-size_t kept_picture_buffer_bytes() {
-    PictureBuffers& pool = picture_buffers();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    size_t bytes = 0;
-    for (const auto& kept : pool.kept) bytes += kept.size();
-    return bytes;
 }
 
 std::vector<uint8_t> take_picture_buffer(size_t bytes) {

@@ -16,12 +16,13 @@ std::vector<uint8_t> take_picture_buffer(size_t bytes);
 // the first capture of a run then costs its frame no more than the next.
 void stock_picture_buffer(size_t bytes);
 // Hands back a picture's pixels that nobody else holds any more, for take_picture_buffer.
+// One buffer of a size is kept at most: pictures of one size are taken one at a time.
 void give_back_picture_buffer(std::shared_ptr<const std::vector<uint8_t>> pixels);
 // Whether buffers are kept for the next capture (from the start): while a screen that takes
 // pictures is on stage. Turned off, those kept go back to the system, and buffers handed back or
 // stocked later are not kept.
 void keep_picture_buffers(bool keep);
-// The bytes kept for take_picture_buffer now.
-size_t kept_picture_buffer_bytes();
+// The bytes the pool holds now.
+size_t picture_buffers_kept_bytes();
 
 }  // namespace engine

@@ -136,35 +136,58 @@ uint8_t* filter_rows(const uint8_t* rgba, int width, int y0, int y1, uint8_t* ou
     return out;
 }
 
-// One band of rows [y0, y1): filtered, its Adler-32, and its raw deflate data.
+// A band's rows are filtered this many at a time into a small buffer and fed to deflate as they
+// come: a band never holds its rows filtered whole.
+constexpr int kRowsPerFeed = 16;
+// A band's deflated bytes grow in pieces of this size, as many as the rows need: what a band
+// holds is about what it deflated to, not room for rows that would not compress at all.
+constexpr size_t kDeflatedPiece = size_t(128) << 10;
+
+// One band of rows [y0, y1): its Adler-32 over the filtered rows, and its raw deflate data.
 struct Band {
     int y0 = 0, y1 = 0;
     uLong adler = 1;
     size_t length = 0;  // filtered bytes
-    Scratch deflated;
+    std::vector<std::unique_ptr<uint8_t[]>> deflated;  // pieces of kDeflatedPiece, the last one in part
     size_t deflated_size = 0;
     bool ok = false;
 };
 
 void deflate_band(Band& band, int width, const uint8_t* rgba, bool last) {
     const size_t stride = size_t(width) * 4;
-    const size_t filtered_size = (stride + 1) * size_t(band.y1 - band.y0);
-    Scratch filtered(filtered_size);
-    filter_rows(rgba, width, band.y0, band.y1, filtered.data());
-    band.length = filtered_size;
-    band.adler = adler32_z(1L, filtered.data(), filtered_size);
+    const int feed_rows = std::min(kRowsPerFeed, band.y1 - band.y0);
+    Scratch filtered((stride + 1) * size_t(feed_rows));
 
     z_stream z{};
     if (deflateInit2(&z, kZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    const size_t room = deflateBound(&z, uLong(filtered_size)) + 16;
-    band.deflated = Scratch(room);
-    z.next_in = filtered.data();
-    z.avail_in = uInt(filtered_size);
-    z.next_out = band.deflated.data();
-    z.avail_out = uInt(room);
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-    band.deflated_size = room - z.avail_out;
+    bool ok = true;
+    for (int y = band.y0; y < band.y1 && ok; y += feed_rows) {
+        const int y1 = std::min(band.y1, y + feed_rows);
+        const uint8_t* end = filter_rows(rgba, width, y, y1, filtered.data());
+        const size_t size = size_t(end - filtered.data());
+        band.length += size;
+        band.adler = adler32_z(band.adler, filtered.data(), size);
+        const bool final_rows = y1 == band.y1;
+        const int flush = !final_rows ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        z.next_in = filtered.data();
+        z.avail_in = uInt(size);
+        for (;;) {
+            if (z.avail_out == 0) {
+                band.deflated.emplace_back(new uint8_t[kDeflatedPiece]);  // written before it is read
+                z.next_out = band.deflated.back().get();
+                z.avail_out = uInt(kDeflatedPiece);
+            }
+            const int rc = deflate(&z, flush);
+            if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && flush == Z_FINISH && z.avail_out > 0)) {
+                ok = false;
+                break;
+            }
+            // Done with these rows once they are all in and deflate left room (nothing more to give).
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
+        }
+    }
+    band.ok = ok;
+    band.deflated_size = band.deflated.size() * kDeflatedPiece - z.avail_out;
     deflateEnd(&z);
 }
 
@@ -220,7 +243,10 @@ bool encode(Sink& sink, int width, int height, const uint8_t* rgba) {
             sink.error = "compression failed";
             return false;
         }
-        idat.insert(idat.end(), b.deflated.data(), b.deflated.data() + b.deflated_size);
+        for (size_t at = 0, piece = 0; at < b.deflated_size; at += kDeflatedPiece, ++piece) {
+            const uint8_t* bytes = b.deflated[piece].get();
+            idat.insert(idat.end(), bytes, bytes + std::min(kDeflatedPiece, b.deflated_size - at));
+        }
         adler = adler32_combine(adler, b.adler, z_off_t(b.length));
     }
     put_u32(idat, uint32_t(adler));

@@ -179,6 +179,23 @@ TEST_F(PhotoPopupTest, ClosingAndReopeningShowsAFreshCaptureAlone) {
     EXPECT_EQ(differing_in(*saved_picture(), *s->snapshot->texture(), kWhole), 0);
 }
 
+// A retake lets go of the last photo before the new one is drawn: the new picture is drawn into the
+// last one's memory, never a second picture of the look held beside the first.
+TEST_F(PhotoPopupTest, RetakeDrawsTheNewPhotoIntoTheLastOnesMemory) {
+    photo_view_playarea* s = open<photo_view_playarea>();
+    open_popup(s);
+    ASSERT_TRUE(s->last_capture()->saved());
+    const uint8_t* first = s->last_capture()->texture()->pixels().data();
+    tap_node(s->close_item);
+    run_for(0.7);
+
+    s->character->set_visible(false);
+    open_popup(s);
+    ASSERT_TRUE(s->last_capture()->saved());
+    EXPECT_EQ(s->last_capture()->texture()->pixels().data(), first);
+    EXPECT_EQ(differing_in(*saved_picture(), *s->snapshot->texture(), kWhole), 0);
+}
+
 namespace {
 struct PopupButtonCase {
     engine::ImageButton* CompletionPopup::*item;
@@ -464,7 +481,7 @@ TEST_F(PhotoPopupTest, WhatTheCameraKeptReadyGoesWhenTheViewLeaves) {
         canvas->present();
     };
     auto held = [&] {
-        return std::vector<bool>{canvas->offscreen_ready(), engine::kept_picture_buffer_bytes() > 0,
+        return std::vector<bool>{canvas->offscreen_ready(), engine::picture_buffers_kept_bytes() > 0,
                                  engine::png_scratch_bytes() > 0};
     };
     const std::vector<bool> all{true, true, true}, none{false, false, false};

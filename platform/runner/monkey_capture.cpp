@@ -68,6 +68,15 @@ void CaptureWatch::before_frame(Screen* screen) {
 std::string CaptureWatch::after_frame(Screen* screen) {
     photo_view_playarea* armed = armed_;
     armed_ = nullptr;
+    // The drawings stand for this frame's capture only: gone with this check, memory and all.
+    struct Forget {
+        std::vector<uint8_t>& look;
+        std::vector<uint8_t>& with_popup;
+        ~Forget() {
+            std::vector<uint8_t>().swap(look);
+            std::vector<uint8_t>().swap(with_popup);
+        }
+    } forget{look_, with_popup_};
     auto* p = dynamic_cast<photo_view_playarea*>(screen);
     if (!p) {
         seen_ = nullptr;
@@ -92,6 +101,7 @@ std::string CaptureWatch::after_frame(Screen* screen) {
     std::vector<uint8_t> bytes;
     if (engine::read_whole_file(path, bytes) != engine::ReadResult::Ok) return "no saved picture at " + path;
     const engine::TexturePtr saved = engine::decode_image(bytes.data(), bytes.size(), "Image_Save.png");
+    std::vector<uint8_t>().swap(bytes);  // the file is read
     if (!saved) return "the saved picture cannot be read";
     if (saved->width() != kWidth || saved->height() != kHeight)
         return "the saved picture is " + std::to_string(saved->width()) + "x" + std::to_string(saved->height()) + ", not 768x1024";

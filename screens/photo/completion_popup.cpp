@@ -104,6 +104,11 @@ void CompletionPopup::remove_photo() {
     snapshot = nullptr;
 }
 
+void CompletionPopup::let_go_of_picture() {
+    remove_photo();
+    picture_.reset();
+}
+
 void CompletionPopup::wait_for_saved_picture() {
     if (picture_) picture_->saved();
 }

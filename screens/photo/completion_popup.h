@@ -27,6 +27,8 @@ public:
     // Pops in with `picture` (the captured look, whose file may still be on its way to disk) in
     // the phone frame, and a new set of buttons.
     void show(engine::RenderTarget* picture);
+    // The shown picture is no longer needed (a new photo is about to be taken): it is let go.
+    void let_go_of_picture();
 
     // The buttons.
     void Cancle_popup(engine::Node* sender);

@@ -172,7 +172,11 @@ void photo_view_playarea::complete_popup(float) {
 }
 
 void photo_view_playarea::capture_look() {
-    capture_.reset(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
+    // The last photo goes before the new one is drawn (its file is on disk or on its way with
+    // pixels of its own): its memory makes the new one's, not a second picture beside it.
+    engine::RefPtr<engine::RenderTarget> next(engine::RenderTarget::create(kPictureWidth, kPictureHeight));
+    popup.let_go_of_picture();
+    capture_ = next;
     capture_->set_position(384, 512);
     // The look alone: the camera, the background button, the video-ads button and the settings
     // panel stay out of the picture the child shares, and so does the popup, which may still be
