@@ -20,6 +20,7 @@
 #include "engine/png_writer.h"
 #include "engine/texture.h"
 #include "game_fixture.h"
+#include "screens/common/outfit_activity.h"
 #include "screens/dressup/dressup_playarea.h"
 #include "screens/front/loading_screen.h"
 #include "screens/front/main_menu.h"
@@ -352,8 +353,9 @@ size_t held_bytes() {
     return h.with_pixels + h.pixels_released + h.going;
 }
 
-// The makeup holds none of its 80 items on entry; a row that opens decodes its ten while its
-// thumbnails slide in, and the next row that opens lets go of those the child did not pick.
+// The makeup holds none of its 80 items on entry; a row that opens decodes the five of its first
+// page while its thumbnails slide in, and the next row that opens lets go of those the child did
+// not pick.
 TEST_P(OverBudgetPack, AnActivityHoldsOnlyTheItemsOfTheRowTheChildOpened) {
     auto& cache = engine::TextureCache::get();
     play_to_the_hub();
@@ -372,10 +374,14 @@ TEST_P(OverBudgetPack, AnActivityHoldsOnlyTheItemsOfTheRowTheChildOpened) {
     EXPECT_LE(worn_lens.size(), 1u) << "the lens items are held before their row opens";
     EXPECT_LE(worn_shadow.size(), 1u) << "the eye shadows are held before their row opens";
     const size_t on_entry = held_bytes();
-    // The lens row opens: its ten come, the one the child picks stays.
+    // The lens row opens: its first page comes, the one the child picks stays.
     tap_node(makeup->lens_tool);
     cache.wait_until_decoded();
-    EXPECT_EQ(held_of(lens), lens);
+    std::vector<std::string> lens_page = worn_lens;
+    for (int n = 0; n < outfit::kSlots; ++n)
+        if (std::find(lens_page.begin(), lens_page.end(), lens[n]) == lens_page.end()) lens_page.push_back(lens[n]);
+    std::sort(lens_page.begin(), lens_page.end());
+    EXPECT_EQ(held_of(lens), lens_page);
     const size_t with_lens = held_bytes();
     EXPECT_GT(with_lens, on_entry);
     engine::TexturePtr picked = cache.load(lens[1]);  // worn, as the screen's layer holds it
@@ -383,7 +389,7 @@ TEST_P(OverBudgetPack, AnActivityHoldsOnlyTheItemsOfTheRowTheChildOpened) {
     tap_node(makeup->eye_shadow_tool);
     cache.wait_until_decoded();
     run_for(1.0);
-    EXPECT_EQ(held_of(shadow), shadow);
+    EXPECT_EQ(held_of(shadow), numbered_series("Eye Shadow %d_Use.png", 1, outfit::kSlots));
     std::vector<std::string> lens_left = held_of(lens);
     std::vector<std::string> expected_lens = worn_lens;
     if (std::find(expected_lens.begin(), expected_lens.end(), lens[1]) == expected_lens.end()) expected_lens.push_back(lens[1]);
@@ -394,6 +400,117 @@ TEST_P(OverBudgetPack, AnActivityHoldsOnlyTheItemsOfTheRowTheChildOpened) {
               << with_lens / 1048576.0 << " MiB with the lens row open, " << held_bytes() / 1048576.0
               << " MiB with the eye shadows' row\n";
 }
+
+// ---- a row's items, a page at a time ---------------------------------------------------------
+
+// A row of the makeup or the dress-up, opened by a child who picks on both pages, picks from the
+// page sliding away right after turning, picks as a slide ends and turns back and forth quickly.
+struct RowPagesCase {
+    const char* name;
+    bool makeup;  // else the dress-up
+    int row;      // in the activity's table
+};
+
+const RowPagesCase kRowPagesCases[] = {
+    {"MakeupHair", true, 1},
+    {"DressupDress", false, 1},
+};
+
+class RowPages : public GameTest, public ::testing::WithParamInterface<RowPagesCase> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::TextureCache::get().clear();
+        name_the_screens_that_follow();
+    }
+    void TearDown() override {
+        engine::Director::get().reset();
+        engine::TextureCache::get().clear();
+        GameTest::TearDown();
+    }
+    // On to the activity as a first run goes, decoding ahead started and let finish.
+    OutfitActivity* enter() {
+        auto& cache = engine::TextureCache::get();
+        open<Loading_Screen>();
+        cache.decode_ahead_folder();
+        cache.wait_until_decoded();
+        open<HelloWorld>();
+        cache.wait_until_decoded();
+        open<level_screen>();
+        cache.wait_until_decoded();
+        OutfitActivity* s = GetParam().makeup ? static_cast<OutfitActivity*>(open<Makeup_screen_playarea>())
+                                              : static_cast<OutfitActivity*>(open<Dressup_playarea>());
+        cache.wait_until_decoded();
+        return s;
+    }
+};
+
+TEST_P(RowPages, OnlyThePageOnShowIsDecodedAheadAndNoTapDecodesOnTheCall) {
+    auto& cache = engine::TextureCache::get();
+    OutfitActivity* s = enter();
+    ASSERT_NE(s, nullptr);
+    const outfit::Bound& row = s->panel().categories()[GetParam().row];
+    const std::vector<std::string> items = numbered_series(row.look->worn_file, 1, outfit::kItems);
+    auto held = [&] {
+        std::vector<std::string> h;
+        for (const auto& f : items)
+            if (cache.holds(f)) h.push_back(f);
+        std::sort(h.begin(), h.end());
+        return h;
+    };
+    std::vector<std::string> kept = held();  // what the activity opens wearing
+    auto expect_page = [&](int first, const char* when) {
+        std::vector<std::string> e = kept;
+        for (int n = first; n < first + outfit::kSlots; ++n) e.push_back(items[n - 1]);
+        std::sort(e.begin(), e.end());
+        e.erase(std::unique(e.begin(), e.end()), e.end());
+        EXPECT_EQ(held(), e) << when;
+    };
+    // The child taps item n: it is worn, from a picture decoded ahead; it stays once picked.
+    auto pick = [&](int n, const char* when) {
+        SCOPED_TRACE(when);
+        const uint64_t before = cache.load_costs().decoded_on_call;
+        tap_node(row.thumbs[n]);
+        ASSERT_NE((*row.worn)->texture(), nullptr);
+        EXPECT_EQ((*row.worn)->texture()->name(), items[n - 1]) << "the tap missed item " << n;
+        EXPECT_EQ(cache.load_costs().decoded_on_call, before) << "item " << n << " was decoded on the tap";
+        kept.push_back(items[n - 1]);
+        run_for(1.0);  // the pick's celebration
+    };
+    auto turn = [&](engine::ImageNode* button) {
+        tap_node(button);
+        cache.wait_until_decoded();  // the workers, as fast as a slide's first frames
+    };
+
+    tap_node(*row.button);
+    cache.wait_until_decoded();
+    expect_page(1, "the row opened");
+    run_for(1.1);  // the opening's input pause
+    pick(3, "on the first page");
+    turn(s->side_next_button);
+    frames(1);
+    pick(2, "on the page sliding away");
+    cache.wait_until_decoded();
+    expect_page(6, "the second page slid in");
+    pick(8, "on the second page");
+    turn(s->side_back_button);
+    run_for(outfit::kThumbMove);
+    pick(1, "as the first page's slide ends");
+    expect_page(1, "back on the first page");
+    // Forward, back and forward again, each before the last slide ended.
+    turn(s->side_next_button);
+    run_for(0.55);
+    turn(s->side_back_button);
+    run_for(0.55);
+    turn(s->side_next_button);
+    run_for(1.0);
+    cache.wait_until_decoded();
+    expect_page(6, "after turning back and forth");
+    pick(10, "after turning back and forth");
+}
+
+INSTANTIATE_TEST_SUITE_P(Activities, RowPages, ::testing::ValuesIn(kRowPagesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Packs, OverBudgetPack, ::testing::ValuesIn(kOverBudgetCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -74,6 +74,31 @@ void SidePanel::slide_five(const Bound& c, int first, const Column5& to) const {
     for (int i = 0; i < kSlots; ++i) slide(c.thumbs[first + i], to.x, to.y[i]);
 }
 
+void SidePanel::decode_ahead(const Bound& c, std::initializer_list<int> pages_from) const {
+    std::vector<std::string> files;
+    for (int first : pages_from)
+        for (const std::string& f : numbered_series(c.look->worn_file, first, first + kSlots - 1)) files.push_back(f);
+    engine::TextureCache::get().decode_row_ahead(files);
+}
+
+// A page turn needs no pause: the page coming in is decoded on the workers (a few milliseconds a
+// picture) while its thumbnails travel from off the right edge, most of the slide before the first
+// of them is in reach. The page leaving stays in reach of a finger at the start of its slide, so
+// its items stay decoded until the slide ends; only then do the unpicked ones go. A second turn
+// within the slide starts the wait again.
+void SidePanel::turn_to(const Bound& c, int first) {
+    const int left = shown_first_;
+    shown_first_ = first;
+    decode_ahead(c, {first, left});
+    screen_->unschedule(kPageLeftKey);
+    screen_->schedule_once(kPageLeftKey, [this](float) { page_left_slid_away(); }, kThumbMove);
+}
+
+void SidePanel::page_left_slid_away() const {
+    const int row = open_row();
+    if (row >= 0) decode_ahead(categories_[row], {shown_first_});
+}
+
 void SidePanel::next_page(Vec2 p) {
     ImageNode* next = *nodes_.next;
     if (!hit(next, p)) return;
@@ -88,6 +113,7 @@ void SidePanel::next_page(Vec2 p) {
     const Bound& c = categories_[row];
     slide_five(c, 6, c.look->forward);
     slide_five(c, 1, c.look->forward_away);
+    turn_to(c, 6);
 }
 
 void SidePanel::previous_page(Vec2 p) {
@@ -104,6 +130,7 @@ void SidePanel::previous_page(Vec2 p) {
     const Bound& c = categories_[row];
     slide_five(c, 1, c.look->back);
     slide_five(c, 6, c.look->back_away);
+    turn_to(c, 1);
 }
 
 void SidePanel::category_buttons(Vec2 p) {
@@ -130,8 +157,10 @@ void SidePanel::open(int row) {
     (*nodes_.next)->run_action(act::move_to(kPanelMove, screen_->at(look.side_next_on_open.x, look.side_next_on_open.y)));
     (*nodes_.back)->run_action(act::move_to(kPanelMove, screen_->at(l.back_on_open.x, l.back_on_open.y)));
     slide_five(c, 1, look.opening);
-    // The row's items are decoded while its thumbnails slide in and the input pauses.
-    engine::TextureCache::get().decode_row_ahead(numbered_series(look.worn_file, 1, kItems));
+    // The first page's items are decoded while its thumbnails slide in and the input pauses.
+    screen_->unschedule(kPageLeftKey);
+    shown_first_ = 1;
+    decode_ahead(c, {1});
     for (size_t other = 0; other < categories_.size(); ++other) {
         if (static_cast<int>(other) == row) continue;
         const Bound& o = categories_[other];

@@ -5,6 +5,7 @@
 // table of Category rows and binds each row to its own nodes; this panel runs the rules on them:
 // opening a category, paging its thumbnails, finding the thumbnails under a touch.
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -153,11 +154,19 @@ private:
     void place(engine::ImageNode* node, float x, float y) const;
     // Items first..first+4 of a category slide into a column.
     void slide_five(const Bound& c, int first, const Column5& to) const;
+    // The worn pictures of the open row's pages starting at these items are decoded ahead, the
+    // row's others that the child did not pick go.
+    void decode_ahead(const Bound& c, std::initializer_list<int> pages_from) const;
+    // The page of items first..first+4 slides in and the one on show slides away.
+    void turn_to(const Bound& c, int first);
+    void page_left_slid_away() const;
+    static constexpr const char* kPageLeftKey = "outfit page left";
 
     Screen* screen_ = nullptr;
     const PanelLayout* layout_ = nullptr;
     std::vector<Bound> categories_;
     PanelNodes nodes_;
+    int shown_first_ = 1;  // the first item of the open row's page on show
 };
 
 }  // namespace outfit
