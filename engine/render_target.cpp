@@ -31,10 +31,10 @@ bool RenderTarget::init(int width, int height) {
 }
 
 void RenderTarget::prepare(int width, int height) {
+    keep_picture_buffers(true);  // a retake reads back into the last picture's memory, headless too
+    Director::get().forget_offscreen(false);
     Canvas* c = Director::get().canvas();
     if (!c) return;
-    keep_picture_buffers(true);
-    Director::get().forget_offscreen(false);
     c->prepare_offscreen(width, height);
     prepare_png_writes(width, height);
 }

@@ -24,12 +24,20 @@ struct PoolCase {
     const char* name;
     std::vector<GivenBack> given;
     size_t kept;  // bytes the pool holds after
+    bool keeping = true;  // a screen that takes pictures is on stage
 };
 
 class PictureBuffersTable : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(PictureBuffersTable, KeepsOneBufferOfEachSizeAndLetsTheRestGo) {
     const PoolCase& c = GetParam();
+    engine::keep_picture_buffers(true);
+    if (!c.keeping) {  // the screen that took pictures leaves: what was kept for it goes
+        engine::stock_picture_buffer(kBig);
+        ASSERT_GT(engine::picture_buffers_kept_bytes(), 0u);
+        engine::keep_picture_buffers(false);
+        ASSERT_EQ(engine::picture_buffers_kept_bytes(), 0u);
+    }
     for (const size_t bytes : {kBig, kOther, kThird, kSmall}) engine::take_picture_buffer(bytes);  // none of these kept
     const size_t before = engine::picture_buffers_kept_bytes();
     std::vector<std::shared_ptr<const std::vector<uint8_t>>> held;
@@ -46,6 +54,7 @@ TEST_P(PictureBuffersTable, KeepsOneBufferOfEachSizeAndLetsTheRestGo) {
         EXPECT_EQ(taken.size(), bytes);
     }
     EXPECT_EQ(engine::picture_buffers_kept_bytes(), before);
+    engine::keep_picture_buffers(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PoolCase{"TwoOfASize", {{kBig, false}, {kBig, false}}, kBig},
                       PoolCase{"TwoSizes", {{kBig, false}, {kOther, false}}, kBig + kOther},
                       PoolCase{"ThreeSizes", {{kBig, false}, {kOther, false}, {kThird, false}}, kBig + kOther},
-                      PoolCase{"StillHeld", {{kBig, true}}, 0}, PoolCase{"Small", {{kSmall, false}}, 0}),
+                      PoolCase{"StillHeld", {{kBig, true}}, 0}, PoolCase{"Small", {{kSmall, false}}, 0},
+                      PoolCase{"NoScreenTakesPictures", {{kBig, false}, {kOther, false}}, 0, false}),
     [](const ::testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The completion popup: the saved picture, the snapshot in its frame, the shade and the buttons.
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -437,19 +438,33 @@ INSTANTIATE_TEST_SUITE_P(Taps, CameraDoubleTap,
                                     "_frames_apart";
                          });
 
-// In the window, the frames after the capture draw the popup as it pops in: its pictures were
-// handed to the renderer in the view's frames before the tap, so those frames upload none.
-TEST_F(PhotoPopupTest, PopupPicturesReachTheCanvasBeforeTheCameraIsTapped) {
-    auto canvas = engine::SdlCanvas::headless(kW, kH);
-    ASSERT_NE(canvas, nullptr);
-    engine::Director& d = engine::Director::get();
-    d.set_canvas(canvas.get());
-    auto frame = [&] {
+// The view drawn on a canvas of its own, frame by frame, as the window draws it.
+class DrawnPhotoPopupTest : public PhotoPopupTest {
+protected:
+    void SetUp() override {
+        PhotoPopupTest::SetUp();
+        canvas = engine::SdlCanvas::headless(kW, kH);
+        ASSERT_NE(canvas, nullptr);
+        engine::Director::get().set_canvas(canvas.get());
+    }
+    void TearDown() override {
+        engine::wait_for_png_writes();
+        engine::Director::get().reset();
+        engine::Director::get().set_canvas(nullptr);
+        PhotoPopupTest::TearDown();
+    }
+    void frame() {
         frames(1);
         canvas->clear({0, 0, 0, 255});
-        d.draw(*canvas);
+        engine::Director::get().draw(*canvas);
         canvas->present();
-    };
+    }
+    std::unique_ptr<engine::SdlCanvas> canvas;
+};
+
+// In the window, the frames after the capture draw the popup as it pops in: its pictures were
+// handed to the renderer in the view's frames before the tap, so those frames upload none.
+TEST_F(DrawnPhotoPopupTest, PopupPicturesReachTheCanvasBeforeTheCameraIsTapped) {
     photo_view_playarea* s = open<photo_view_playarea>();
     ASSERT_NE(s, nullptr);
     for (int i = 0; i < 30; ++i) {
@@ -461,25 +476,12 @@ TEST_F(PhotoPopupTest, PopupPicturesReachTheCanvasBeforeTheCameraIsTapped) {
     for (int i = 0; i < 45; ++i) frame();  // the capture and the popup's bounce, one after another
     EXPECT_NE(s->phone_frame, nullptr);
     EXPECT_EQ(canvas->uploads(), before) << "the popup's pictures were uploaded in the frames that first drew them";
-    engine::wait_for_png_writes();
-    d.reset();
-    d.set_canvas(nullptr);
 }
 
 // What the camera keeps ready (the picture to draw into, the read-back's buffers, the writer's
 // scratch memory) is held while the view is on stage and goes with it; the next visit has it
 // ready again.
-TEST_F(PhotoPopupTest, WhatTheCameraKeptReadyGoesWhenTheViewLeaves) {
-    auto canvas = engine::SdlCanvas::headless(kW, kH);
-    ASSERT_NE(canvas, nullptr);
-    engine::Director& d = engine::Director::get();
-    d.set_canvas(canvas.get());
-    auto frame = [&] {
-        frames(1);
-        canvas->clear({0, 0, 0, 255});
-        d.draw(*canvas);
-        canvas->present();
-    };
+TEST_F(DrawnPhotoPopupTest, WhatTheCameraKeptReadyGoesWhenTheViewLeaves) {
     auto held = [&] {
         return std::vector<bool>{canvas->offscreen_ready(), engine::picture_buffers_kept_bytes() > 0,
                                  engine::png_scratch_bytes() > 0};
@@ -501,6 +503,4 @@ TEST_F(PhotoPopupTest, WhatTheCameraKeptReadyGoesWhenTheViewLeaves) {
         ASSERT_EQ(screen_name(), "level_screen");
         EXPECT_EQ(held(), none) << "kept after the view left";
     }
-    d.reset();
-    d.set_canvas(nullptr);
 }
